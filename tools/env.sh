@@ -1,0 +1,35 @@
+# Sourced by the scripts: the build directory, the Wine prefix of the build, and helpers to
+# start a private Xvfb display when there is none.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${QV_BUILD_DIR:-$root/build}
+export QV_WINEPREFIX=${QV_WINEPREFIX:-$build/wineprefix}
+export WINEPREFIX=$QV_WINEPREFIX
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+started_xvfb=""
+# Starts Xvfb on a free display number when DISPLAY is unset; stop_display undoes it.
+ensure_display() {
+  if [ -n "${DISPLAY:-}" ]; then return 0; fi
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 "${QV_SCREEN:-1280x800x24}" -nolisten tcp >/dev/null 2>&1 &
+    started_xvfb=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+    echo "Xvfb did not start on :$n" >&2; return 1
+  done
+}
+stop_display() {
+  if [ -n "$started_xvfb" ]; then kill "$started_xvfb" 2>/dev/null; wait "$started_xvfb" 2>/dev/null; started_xvfb=""; fi
+}
+
+# Makes the build's Wine prefix once (the first start takes a while).
+ensure_prefix() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w || true
+  fi
+}
