@@ -1,0 +1,78 @@
+#pragma once
+// Resource ids of quorvane.exe, shared by the resource script and the code.
+
+// Program icon (all sizes) and the toolbar strip of six 32 x 32 images.
+#define IDI_PROGRAM             101
+#define IDB_TOOLBAR             201
+
+// Reserved for two 32 x 32 toolbar icons (save, print) used where the system icon library
+// cannot be loaded. 102-199 stay free for further icons.
+#define IDI_TOOLBAR_SAVE        111
+#define IDI_TOOLBAR_PRINT       112
+
+#define IDR_MAINMENU            1000
+#define IDR_ACCELERATORS        2000
+
+// About dialog and its two text controls.
+#define IDD_VERSION             10001
+#define IDC_VERSION_NAME        11001
+#define IDC_VERSION_LEGAL       11002
+
+// Commands. Each menu command's status-bar help text is the string with the same id.
+#define ID_FILE_SAVEAS          1001
+#define ID_FILE_QUICKSAVE       1002
+#define ID_FILE_PRINT           1003
+#define ID_FILE_EXIT            1004
+#define ID_IMAGE_CLEAR          1101
+#define ID_CAPTURE_REGION       1111
+#define ID_CAPTURE_TOPWINDOW    1112
+#define ID_CAPTURE_WINDOW       1113
+#define ID_CAPTURE_ELEMENT      1114
+#define ID_CAPTURE_SCREEN       1115
+#define ID_DELAY_0              1121    // 1121 + seconds, up to 1126
+#define ID_DELAY_5              1126
+#define ID_SIZE_FIRST           1131    // 1131 + zoom index, up to 1145
+#define ID_SIZE_LAST            1145
+#define ID_EFFECT_FLIPH         1151
+#define ID_EFFECT_FLIPV         1152
+#define ID_EFFECT_ROTATERIGHT   1153
+#define ID_EFFECT_ROTATELEFT    1154
+#define ID_EFFECT_TRIM          1155
+#define ID_EFFECT_SHARPEN       1156
+#define ID_EFFECT_SOFTEN        1157
+#define ID_EFFECT_GRAYSCALE     1158
+#define ID_EFFECT_EQUALIZE      1159
+#define ID_IMAGE_COPY           1161
+#define ID_IMAGE_PASTE          1162
+#define ID_VIEW_TOOLBAR         1201
+#define ID_VIEW_STATUSBAR       1202
+#define ID_VIEW_POINTER         1203
+#define ID_UNIT_PIXELS          1204
+#define ID_UNIT_96DPI           1205
+#define ID_UNIT_72DPI           1206
+#define ID_UNIT_MILLIMETRES     1207
+#define ID_VIEW_HIDE            1208
+#define ID_HELP_ABOUT           1301
+
+// Tray menu texts.
+#define IDS_TRAY_SHOW           2001
+#define IDS_TRAY_REGION         2002
+#define IDS_TRAY_TOPWINDOW      2003
+#define IDS_TRAY_WINDOW         2004
+#define IDS_TRAY_ELEMENT        2005
+#define IDS_TRAY_SCREEN         2006
+#define IDS_TRAY_EXIT           2007
+
+// Toolbar tool tips.
+#define IDS_TIP_SAVEAS          2011
+#define IDS_TIP_PRINT           2012
+#define IDS_TIP_REGION          2013
+#define IDS_TIP_TOPWINDOW       2014
+#define IDS_TIP_WINDOW          2015
+#define IDS_TIP_ELEMENT         2016
+#define IDS_TIP_SCREEN          2017
+#define IDS_TIP_HIDE            2018
+
+#define IDS_SAVE_FILTER         2101    // "|"-separated pairs of description and pattern
+#define IDS_QUICKSAVE_BASE      2102    // base name of quick-save files
+#define IDS_OVERLAY_FONT        2103    // font family of the overlay's size label
