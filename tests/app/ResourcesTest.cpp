@@ -167,7 +167,10 @@ TEST_F(Resources, MenuHoldsEveryItemInOrderWithHelpRightAligned)
     std::vector<Entry> entries;
     std::vector<UINT> types;
     Walk(menu, 0, entries, types);
-    EXPECT_EQ(entries, std::vector<Entry>(std::begin(kMenu), std::end(kMenu)));
+    ASSERT_EQ(entries.size(), std::size(kMenu));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i], kMenu[i]) << "entry " << i;
+    }
 
     // The menu-state code addresses two submenus by position.
     HMENU image = GetSubMenu(menu, 1);
