@@ -1,0 +1,73 @@
+#include "foundation/Path.h"
+#include "foundation/Check.h"
+
+Path::Path(const wstring& text)
+{
+    CheckArg(!text.isEmpty());
+    DWORD size = CheckWin32(GetFullPathNameW(text.c_str(), 0, nullptr, nullptr));
+    wstring full;
+    wchar_t* units = full.setLength(static_cast<int>(size));
+    wchar_t* filePart = nullptr;
+    CheckWin32(GetFullPathNameW(text.c_str(), size, units, &filePart));
+    if (filePart != nullptr && *filePart != 0) {
+        fileName = filePart;
+        *filePart = 0;
+    }
+    directory = units;
+    if (!directory.endsWith(L"\\")) {
+        directory.append(L"\\");
+    }
+}
+
+Path Path::ForModule()
+{
+    wchar_t buffer[260];
+    CheckWin32(GetModuleFileNameW(nullptr, buffer, 260));
+    return Path(buffer);
+}
+
+wstring Path::FullText() const
+{
+    return directory + fileName;
+}
+
+int Path::lastDot() const
+{
+    const wchar_t* start = fileName.c_str();
+    const wchar_t* p = start + fileName.length();
+    while (p != start) {
+        const wchar_t* previous = CharPrevW(start, p);
+        if (CompareStringW(0x400, 0, previous, static_cast<int>(p - previous), L".", 1) == CSTR_EQUAL) {
+            return static_cast<int>(previous - start);
+        }
+        p = previous;
+    }
+    return -1;
+}
+
+wstring Path::Extension() const
+{
+    int dot = lastDot();
+    return dot < 0 ? wstring() : fileName.mid(dot + 1);
+}
+
+wstring Path::BaseName() const
+{
+    int dot = lastDot();
+    return dot < 0 ? fileName : fileName.left(dot);
+}
+
+bool Path::Exists() const
+{
+    wstring name;
+    if (!directory.isEmpty() && fileName.isEmpty()) {
+        // A directory is tested without its final "\".
+        name = Path(directory + L".").FullText();
+    } else {
+        name = FullText();
+    }
+    if (name.isEmpty()) {
+        return false;
+    }
+    return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
