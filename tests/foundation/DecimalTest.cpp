@@ -44,6 +44,29 @@ DWORD CodeOf(F f)
     return 0;
 }
 
+// Runs a test body under another thread locale and restores the old one.
+class ThreadLocale {
+public:
+    explicit ThreadLocale(LANGID language) : saved(GetThreadLocale())
+    {
+        SetThreadLocale(MAKELCID(language, SORT_DEFAULT));
+    }
+    ~ThreadLocale() { SetThreadLocale(saved); }
+
+private:
+    LCID saved;
+};
+
+const LANGID german = MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN);
+const LANGID english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+
+Decimal Parsed(const wchar_t* text)
+{
+    Decimal d;
+    d.Parse(text);
+    return d;
+}
+
 }  // namespace
 
 TEST(Decimal, ConstructionFromNumbers)
@@ -118,4 +141,114 @@ TEST(Decimal, TruncateCutsTowardZero)
                       c.resultScale, c.negative);
     }
     EXPECT_EQ(CodeOf([] { Make(15, 1).Truncate(-1); }), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(Decimal, PlainTextIsTheSameInEveryLocale)
+{
+    struct Case { ULONGLONG mantissa; BYTE scale; bool negative; const wchar_t* text; };
+    const Case cases[] = {
+        {7, 3, false, L"0.007"},
+        {987, 2, true, L"-9.87"},
+        {5, 2, false, L"0.05"},
+        {2850, 1, false, L"285.0"},
+        {1234567891, 3, false, L"1234567.891"},
+        {0, 0, false, L"0"},
+        {0, 2, true, L"0.00"},
+        {1, 28, true, L"-0.0000000000000000000000000001"},
+    };
+    for (LANGID language : {english, german}) {
+        ThreadLocale locale(language);
+        for (const Case& c : cases) {
+            EXPECT_STREQ(Make(c.mantissa, c.scale, c.negative).ToPlainText().c_str(), c.text);
+        }
+        EXPECT_STREQ(Max().ToPlainText().c_str(), L"79228162514264337593543950335");
+    }
+}
+
+TEST(Decimal, FormatRoundsWithoutGroupingAndKeepsTheSign)
+{
+    ThreadLocale locale(english);
+    struct Case { Decimal value; INT32 places; const wchar_t* decimal; const wchar_t* group;
+                  const wchar_t* text; };
+    const Case cases[] = {
+        {Make(2850, 1), 1, L".", L",", L"285.0"},
+        {Make(5, 2), 0, L".", L",", L"0"},
+        {Make(4, 2, true), 1, L".", L",", L"-0.0"},
+        {Make(1234567891, 3), 2, L".", L",", L"1234567.89"},
+        {Make(1234567891, 3), 2, L",", L".", L"1234567,89"},
+        {Make(1234567891, 3), 0, L".", L",", L"1234568"},
+        {Make(125, 2, true), 1, L".", L"", L"-1.3"},
+        {Make(15, 1), 3, L".", L"", L"1.500"},
+        {Decimal(-42), 0, L".", L"", L"-42"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(c.value.Format(c.places, c.decimal, c.group).c_str(), c.text);
+    }
+    EXPECT_EQ(CodeOf([] { Make(15, 1).FormatFixed(-1); }), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(Decimal, FormatFixedAndFormatLocal)
+{
+    Decimal d = Make(1234567891, 3);
+    {
+        ThreadLocale locale(english);
+        EXPECT_STREQ(d.FormatFixed(1).c_str(), L"1234567.9");
+        EXPECT_STREQ(d.FormatLocal(2).c_str(), L"1234567.89");
+    }
+    {
+        ThreadLocale locale(german);
+        EXPECT_STREQ(d.FormatFixed(1).c_str(), L"1234567.9");
+        EXPECT_STREQ(d.FormatLocal(2).c_str(), L"1234567,89");
+        EXPECT_STREQ(Make(4, 2, true).FormatLocal(1).c_str(), L"-0,0");
+    }
+}
+
+TEST(Decimal, ParseTrimsAndReadsTheThreadLocale)
+{
+    ThreadLocale locale(english);
+    ExpectDecimal(Parsed(L" \t1.5\r\n "), 15, 1);
+    ExpectDecimal(Parsed(L"-9.87"), 987, 2, true);
+    Decimal zero = Parsed(L"-0.000");
+    EXPECT_EQ(zero.Value().sign, 0);
+    EXPECT_EQ(Decimal::Compare(zero, Decimal()), VARCMP_EQ);
+    {
+        ThreadLocale germanLocale(german);
+        ExpectDecimal(Parsed(L"1,5"), 15, 1);
+    }
+}
+
+TEST(Decimal, ParseErrors)
+{
+    ThreadLocale locale(english);
+    const DWORD typeMismatch = static_cast<DWORD>(DISP_E_TYPEMISMATCH);
+    struct Case { const wchar_t* text; DWORD code; };
+    const Case cases[] = {
+        {L"", ERROR_INVALID_PARAMETER},
+        {L" \t\r\n", ERROR_INVALID_PARAMETER},
+        {L"abc", typeMismatch},
+        {L"1.5x", typeMismatch},
+        {L"99999999999999999999999999999999", static_cast<DWORD>(DISP_E_OVERFLOW)},
+    };
+    for (const Case& c : cases) {
+        Decimal d(7);
+        EXPECT_EQ(CodeOf([&] { d.Parse(c.text); }), c.code) << c.text;
+        ExpectDecimal(d, 7, 0);
+    }
+}
+
+TEST(Decimal, ParseOrFallsBackOnlyForEmptyOrNonNumericText)
+{
+    ThreadLocale locale(english);
+    Decimal fallback = Make(25, 1);
+    for (const wchar_t* text : {L"", L"   ", L"abc"}) {
+        Decimal d(7);
+        d.ParseOr(text, fallback);
+        ExpectDecimal(d, 25, 1);
+    }
+    Decimal d(7);
+    d.ParseOr(L" 3.25 ", fallback);
+    ExpectDecimal(d, 325, 2);
+    EXPECT_EQ(CodeOf([&] { d.ParseOr(L"99999999999999999999999999999999", fallback); }),
+              static_cast<DWORD>(DISP_E_OVERFLOW));
+    ExpectDecimal(d, 325, 2);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "framework/Geometry.h"
+#include "framework/Integer.h"
 
 TEST(Point, FromMessageSignExtendsBothHalves)
 {
@@ -69,4 +70,11 @@ TEST(Rect, PassesAsPlatformStructure)
     OffsetRect(&copy, 10, 0);
     EXPECT_EQ(copy, Rect(5, -5, 15, 5));
     EXPECT_EQ(r, Rect(-5, -5, 5, 5));
+}
+
+TEST(Integer, TextHasNoGrouping)
+{
+    EXPECT_STREQ(Integer().ToString().c_str(), L"0");
+    EXPECT_STREQ(Integer(1234567).ToString().c_str(), L"1234567");
+    EXPECT_STREQ(Integer(-2147483647 - 1).ToString().c_str(), L"-2147483648");
 }

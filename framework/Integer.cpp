@@ -1,0 +1,6 @@
+#include "framework/Integer.h"
+
+wstring Integer::ToString() const
+{
+    return wstring::fromInt(value);
+}
