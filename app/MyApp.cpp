@@ -1,0 +1,77 @@
+#include "app/MyApp.h"
+#include <d2d1.h>
+#include "app/ApplicationInfo.h"
+#include "foundation/Check.h"
+#include "framework/Monitor.h"
+
+MyApp::MyApp()
+{
+    try {
+        ApplicationInfo info(moduleDirectory + moduleFileName);
+        applicationName = info.productName;
+        versionText = MakeVersionText(info.productVersion);
+        legalText = info.legalText;
+    } catch (const Exception& error) {
+        ShowError(error);
+        throw;
+    }
+}
+
+MyApp::~MyApp() = default;
+
+wstring MyApp::MakeVersionText(const wstring& productVersion)
+{
+    wstringArray fields;
+    fields.split(productVersion.replace(L" ", L""), L",");
+    if (fields.count() < 3) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        throw Exception(ERROR_INVALID_PARAMETER);
+    }
+    // One "." only: "2,10,5" reads 2.105, and a fourth field is ignored.
+    return fields.get(0) + L"." + fields.get(1) + fields.get(2);
+}
+
+Rect MyApp::MainWindowRect(const Rect& workArea, float dpiX, float dpiY)
+{
+    LONG width = static_cast<LONG>(static_cast<double>(dpiX) / 2.54) * 12;
+    LONG height = static_cast<LONG>(static_cast<double>(dpiY) / 2.54) * 9;
+    return Rect(workArea.right - width, workArea.bottom - height, workArea.right, workArea.bottom);
+}
+
+Rect MyApp::InitialMainWindowRect()
+{
+    Rect workArea = MonitorWorkArea(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY));
+    ID2D1Factory* factory = nullptr;
+    CheckHr(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
+                              reinterpret_cast<void**>(&factory)));
+    FLOAT dpiX = 0;
+    FLOAT dpiY = 0;
+    factory->GetDesktopDpi(&dpiX, &dpiY);
+    factory->Release();
+    return MainWindowRect(workArea, dpiX, dpiY);
+}
+
+int MyApp::Run(const wstringArray& arguments)
+{
+    if (arguments.count() > 0) {
+        // SEAM (quick capture): QCapture parses and runs the arguments once it lands. Until
+        // then a start with arguments captures nothing and ends as a failed quick capture.
+        return 1;
+    }
+    try {
+        // SEAM (main window): the main window's class (name applicationName, menu 1000,
+        // icon 101) is registered here once the window-class wrapper lands.
+        if (alreadyRunning) {
+            BringRunningCopyForward(applicationName);
+            return 0;
+        }
+        // SEAM (main window): MyMainWindow is created at InitialMainWindowRect(), given the
+        // property applicationName = 1, shown topmost and driven by RunMessageLoop with
+        // accelerator table 2000. Until it lands an interactive first start ends as a failed
+        // start, without a message box.
+        return -1;
+    } catch (const Exception& error) {
+        ShowError(error);
+        throw;
+    }
+}

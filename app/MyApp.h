@@ -1,0 +1,25 @@
+#pragma once
+#include "app/Application.h"
+#include "framework/Geometry.h"
+
+// The program's application object: its names come from the executable's version block.
+class MyApp : public Application {
+public:
+    // Raises Exception (after showing it) when the version block cannot be read or its
+    // ProductVersion has fewer than three fields.
+    MyApp();
+    ~MyApp() override;
+
+    // With arguments: the quick capture. Without: hand over to a running copy, or run the
+    // main window until it is closed.
+    int Run(const wstringArray& arguments) override;
+
+    // "3, 0, 0, 0" gives "3.00": spaces removed, then field 1 + "." + field 2 + field 3.
+    // Fewer than three comma-separated fields: last error 87 and Exception(87).
+    static wstring MakeVersionText(const wstring& productVersion);
+    // The first main window: 12 x 9 cm in whole dots per centimetre, in the bottom-right
+    // corner of the work area.
+    static Rect MainWindowRect(const Rect& workArea, float dpiX, float dpiY);
+    // MainWindowRect for the primary monitor's work area and the desktop DPI.
+    static Rect InitialMainWindowRect();
+};

@@ -1,0 +1,381 @@
+// The start-up spine: names and mutex of the application object, the version text, the
+// argument expansion, the message loop, the error box and the single-instance hand-over,
+// including two starts of the real quorvane.exe.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+#include <thread>
+#include "app/ApplicationInfo.h"
+#include "app/MyApp.h"
+
+namespace {
+
+std::wstring ExePath()
+{
+    return L"Z:" QV_BINARY_DIR L"/quorvane.exe";
+}
+
+class TestApp : public Application {
+public:
+    int Run(const wstringArray&) override { return 0; }
+    bool FilterMessage(MSG& message) override { return message.message == WM_USER + 2; }
+};
+
+// ---------------------------------------------------------------- version text
+
+TEST(VersionText, JoinsTheSecondAndThirdFieldsAfterOneDot)
+{
+    const struct {
+        const wchar_t* productVersion;
+        const wchar_t* versionText;
+    } cases[] = {
+        {L"3, 0, 0, 0", L"3.00"},
+        {L"2,10,5", L"2.105"},
+        {L"1, 2, 3, 4", L"1.23"},
+        {L" 1 ,2 , 3", L"1.23"},
+        {L",,", L"."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(MyApp::MakeVersionText(c.productVersion).c_str(), c.versionText) << c.productVersion;
+    }
+}
+
+TEST(VersionText, FewerThanThreeFieldsFailWith87)
+{
+    for (const wchar_t* text : {L"1, 2", L"", L"3"}) {
+        try {
+            MyApp::MakeVersionText(text);
+            ADD_FAILURE() << "no exception for \"" << text << "\"";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.code, 87u);
+        }
+    }
+}
+
+TEST(VersionText, TheBuiltProgramReadsAsQuorvane300)
+{
+    ApplicationInfo info(ExePath().c_str());
+    EXPECT_STREQ(info.productName.c_str(), L"Quorvane");
+    EXPECT_STREQ(MyApp::MakeVersionText(info.productVersion).c_str(), L"3.00");
+}
+
+// ---------------------------------------------------------------- window placement
+
+TEST(MainWindowRect, TwelveByNineCentimetresInTheBottomRightCorner)
+{
+    Rect work(0, 0, 1280, 770);
+    Rect at96 = MyApp::MainWindowRect(work, 96.0f, 96.0f);
+    EXPECT_EQ(at96.left, 1280 - 444);
+    EXPECT_EQ(at96.top, 770 - 333);
+    EXPECT_EQ(at96.right, 1280);
+    EXPECT_EQ(at96.bottom, 770);
+    Rect at144 = MyApp::MainWindowRect(Rect(-100, 50, 900, 1000), 144.0f, 120.0f);
+    EXPECT_EQ(at144.right - at144.left, 56 * 12);
+    EXPECT_EQ(at144.bottom - at144.top, 47 * 9);
+    EXPECT_EQ(at144.right, 900);
+    EXPECT_EQ(at144.bottom, 1000);
+}
+
+TEST(MainWindowRect, InitialRectSitsInThePrimaryWorkArea)
+{
+    MONITORINFO info = {};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), &info));
+    Rect rect = MyApp::InitialMainWindowRect();
+    EXPECT_EQ(rect.right, info.rcWork.right);
+    EXPECT_EQ(rect.bottom, info.rcWork.bottom);
+    EXPECT_GT(rect.right - rect.left, 0);
+    EXPECT_GT(rect.bottom - rect.top, 0);
+}
+
+// ---------------------------------------------------------------- names and mutex
+
+TEST(Application, NamesComeFromTheExecutableAndTheMutexMarksASecondObject)
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    {
+        TestApp first;
+        EXPECT_STREQ(first.moduleFileName.c_str(), L"test_app_spine.exe");
+        EXPECT_STREQ(first.applicationName.c_str(), L"test_app_spine");
+        EXPECT_TRUE(first.moduleDirectory.endsWith(L"\\"));
+        EXPECT_EQ(lstrcmpiW((first.moduleDirectory + first.moduleFileName).c_str(), path), 0);
+        EXPECT_STREQ(first.versionText.c_str(), L"1.00");
+        EXPECT_TRUE(first.legalText.isEmpty());
+        EXPECT_FALSE(first.alreadyRunning);
+
+        HANDLE seen = OpenMutexW(SYNCHRONIZE, FALSE, L"test_app_spineMutex");
+        EXPECT_NE(seen, nullptr);
+        CloseHandle(seen);
+
+        TestApp second;
+        EXPECT_TRUE(second.alreadyRunning);
+    }
+    // The mark goes with the objects.
+    TestApp later;
+    EXPECT_FALSE(later.alreadyRunning);
+}
+
+// ---------------------------------------------------------------- arguments
+
+TEST(Arguments, EnvironmentReferencesArriveExpanded)
+{
+    SetEnvironmentVariableW(L"QV_SPINE_DIR", L"C:\\shots");
+    SetEnvironmentVariableW(L"QV_SPINE_UNSET", nullptr);
+    const wchar_t* argv[] = {L"/s", L"%QV_SPINE_DIR%\\a.png", L"%QV_SPINE_UNSET%", L"", L"100%"};
+    wstringArray arguments;
+    Application::ExpandArguments(5, argv, arguments);
+    ASSERT_EQ(arguments.count(), 5);
+    EXPECT_STREQ(arguments.get(0).c_str(), L"/s");
+    EXPECT_STREQ(arguments.get(1).c_str(), L"C:\\shots\\a.png");
+    EXPECT_STREQ(arguments.get(2).c_str(), L"%QV_SPINE_UNSET%");
+    EXPECT_STREQ(arguments.get(3).c_str(), L"");
+    EXPECT_STREQ(arguments.get(4).c_str(), L"100%");
+
+    wstringArray none;
+    Application::ExpandArguments(0, nullptr, none);
+    EXPECT_EQ(none.count(), 0);
+}
+
+// ---------------------------------------------------------------- test windows
+
+struct Probe {
+    HWND window = nullptr;
+    int commands = 0;
+    WPARAM lastCommand = 0;
+    LPARAM lastCommandParam = -1;
+    int userMessages = 0;
+    int filteredMessages = 0;
+};
+Probe probe;
+
+LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        ++probe.commands;
+        probe.lastCommand = wParam;
+        probe.lastCommandParam = lParam;
+        return 0;
+    case WM_USER + 1:
+        ++probe.userMessages;
+        return 0;
+    case WM_USER + 2:
+        ++probe.filteredMessages;
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class ProbeWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        probe = Probe();
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = ProbeProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"QvSpineProbe";
+        RegisterClassW(&windowClass);
+        probe.window = CreateWindowExW(0, L"QvSpineProbe", L"spine probe", WS_OVERLAPPEDWINDOW,
+                                       10, 10, 200, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+        ASSERT_NE(probe.window, nullptr);
+    }
+    void TearDown() override
+    {
+        if (probe.window != nullptr) {
+            RemovePropW(probe.window, L"Quorvane");
+            RemovePropW(probe.window, property.c_str());
+            DestroyWindow(probe.window);
+        }
+        probe.window = nullptr;
+    }
+
+    // A property name of this process only, so that no other window can match.
+    const std::wstring property = L"QvSpineTest" + std::to_wstring(GetCurrentProcessId());
+};
+
+// ---------------------------------------------------------------- message loop and errors
+
+TEST_F(ProbeWindow, MessageLoopTranslatesAcceleratorsFiltersAndReturnsTheQuitCode)
+{
+    ACCEL entry = {FVIRTKEY | FCONTROL, 'S', 1001};
+    HACCEL accelerators = CreateAcceleratorTableW(&entry, 1);
+    ASSERT_NE(accelerators, nullptr);
+    // Ctrl is down for this thread while the loop translates the key.
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+
+    TestApp app;
+    PostMessageW(probe.window, WM_USER + 1, 0, 0);
+    PostMessageW(probe.window, WM_USER + 2, 0, 0);
+    PostMessageW(probe.window, WM_KEYDOWN, 'S', 1);
+    PostQuitMessage(7);
+    EXPECT_EQ(app.RunMessageLoop(accelerators), 7);
+    EXPECT_EQ(probe.userMessages, 1);
+    EXPECT_EQ(probe.filteredMessages, 0);
+    EXPECT_EQ(probe.commands, 1);
+    EXPECT_EQ(probe.lastCommand, MAKEWPARAM(1001, 1));
+
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    PostMessageW(probe.window, WM_USER + 1, 0, 0);
+    PostQuitMessage(0);
+    EXPECT_EQ(app.RunMessageLoop(nullptr), 0);
+    EXPECT_EQ(probe.userMessages, 2);
+    DestroyAcceleratorTable(accelerators);
+}
+
+TEST(ShowError, WarnsWithTheSystemTextUnderTheApplicationName)
+{
+    TestApp app;
+    EXPECT_FALSE(app.ShowError(Exception(0x2000FFFF)));
+
+    // Close the box from another thread once it is up, and read what it said.
+    std::wstring text;
+    bool found = false;
+    std::thread closer([&] {
+        for (int i = 0; i < 500 && !found; ++i) {
+            HWND box = FindWindowW(L"#32770", L"test_app_spine");
+            if (box != nullptr) {
+                wchar_t buffer[512] = {};
+                GetDlgItemTextW(box, 0xFFFF, buffer, 512);
+                text = buffer;
+                found = true;
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+            }
+            Sleep(10);
+        }
+    });
+    EXPECT_TRUE(app.ShowError(Exception(ERROR_INVALID_PARAMETER)));
+    closer.join();
+    ASSERT_TRUE(found);
+    bool mustFree = false;
+    LPWSTR expected = Exception(ERROR_INVALID_PARAMETER).formatMessage(mustFree);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(std::wstring(expected).find(text.substr(0, 10)), 0u);
+    LocalFree(expected);
+}
+
+// ---------------------------------------------------------------- hand-over
+
+TEST_F(ProbeWindow, HandOverShowsAHiddenCopyThroughCommand1208)
+{
+    ASSERT_TRUE(SetPropW(probe.window, property.c_str(), reinterpret_cast<HANDLE>(1)));
+    EXPECT_EQ(Application::BringRunningCopyForward(property.c_str()), probe.window);
+    EXPECT_EQ(probe.commands, 1);
+    EXPECT_EQ(probe.lastCommand, 1208u);
+    EXPECT_EQ(probe.lastCommandParam, 0);
+}
+
+TEST_F(ProbeWindow, HandOverRestoresAMinimisedCopyWithoutTheCommand)
+{
+    ASSERT_TRUE(SetPropW(probe.window, property.c_str(), reinterpret_cast<HANDLE>(1)));
+    ShowWindow(probe.window, SW_SHOWMINNOACTIVE);
+    ASSERT_TRUE(IsIconic(probe.window));
+    EXPECT_EQ(Application::BringRunningCopyForward(property.c_str()), probe.window);
+    EXPECT_FALSE(IsIconic(probe.window));
+    EXPECT_EQ(probe.commands, 0);
+}
+
+TEST_F(ProbeWindow, HandOverIgnoresOtherPropertyValues)
+{
+    ASSERT_TRUE(SetPropW(probe.window, property.c_str(), reinterpret_cast<HANDLE>(2)));
+    EXPECT_EQ(Application::BringRunningCopyForward(property.c_str()), nullptr);
+    RemovePropW(probe.window, property.c_str());
+    EXPECT_EQ(Application::BringRunningCopyForward(property.c_str()), nullptr);
+    EXPECT_EQ(probe.commands, 0);
+}
+
+// ---------------------------------------------------------------- the real program
+
+// Starts quorvane.exe (or a copy) with a command line and waits for it, answering the
+// messages it sends to the probe window meanwhile. Returns its exit code.
+DWORD RunProgram(const std::wstring& exe, const std::wstring& arguments)
+{
+    std::wstring commandLine = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
+        return 0xDEAD;
+    }
+    CloseHandle(process.hThread);
+    const DWORD limit = 30000;
+    DWORD start = GetTickCount();
+    bool ended = false;
+    while (!ended && GetTickCount() - start < limit) {
+        DWORD wait = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 200, QS_ALLINPUT);
+        ended = wait == WAIT_OBJECT_0;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&message);
+        }
+    }
+    DWORD code = 0xDEAD;
+    if (ended) {
+        GetExitCodeProcess(process.hProcess, &code);
+    } else {
+        ADD_FAILURE() << "the program did not end";
+        TerminateProcess(process.hProcess, 0xDEAD);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+// This process plays the running copy: it holds quorvane.exe's mutex and has a hidden window
+// with the product name as property.
+class RunningCopy : public ProbeWindow {
+protected:
+    void SetUp() override
+    {
+        ProbeWindow::SetUp();
+        mutex = CreateMutexW(nullptr, FALSE, L"quorvaneMutex");
+        ASSERT_NE(mutex, nullptr);
+        ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "a copy is running";
+        ASSERT_TRUE(SetPropW(probe.window, L"Quorvane", reinterpret_cast<HANDLE>(1)));
+    }
+    void TearDown() override
+    {
+        if (mutex != nullptr) {
+            CloseHandle(mutex);
+        }
+        ProbeWindow::TearDown();
+    }
+
+    HANDLE mutex = nullptr;
+};
+
+TEST_F(RunningCopy, SecondInteractiveStartHandsOverAndExitsZero)
+{
+    EXPECT_EQ(RunProgram(ExePath(), L""), 0u);
+    EXPECT_EQ(probe.commands, 1);
+    EXPECT_EQ(probe.lastCommand, 1208u);
+}
+
+TEST_F(RunningCopy, StartWithArgumentsNeverLooksForTheCopy)
+{
+    // SEAM: until the quick capture lands every start with arguments ends with 1.
+    EXPECT_EQ(RunProgram(ExePath(), L"/s %TEMP%\\qv-spine.png"), 1u);
+    EXPECT_EQ(probe.commands, 0);
+}
+
+TEST_F(RunningCopy, ACopyUnderAnotherNameDoesNotSeeTheMutex)
+{
+    wchar_t directory[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, directory), 0u);
+    std::wstring renamed = std::wstring(directory) + L"qvspine-renamed.exe";
+    ASSERT_TRUE(CopyFileW(ExePath().c_str(), renamed.c_str(), FALSE)) << GetLastError();
+    // SEAM: an interactive first start ends with -1 until the main window lands; then this
+    // start shows a window of its own, which the test must close.
+    EXPECT_EQ(RunProgram(renamed, L""), 0xFFFFFFFFu);
+    EXPECT_EQ(probe.commands, 0);
+    DeleteFileW(renamed.c_str());
+}
+
+}  // namespace
