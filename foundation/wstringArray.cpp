@@ -42,8 +42,11 @@ wstring& wstringArray::get(int index) const
     return *element;
 }
 
-void wstringArray::split(const wstring& text, const wstring& separator)
+void wstringArray::split(const wstring& textArgument, const wstring& separatorArgument)
 {
+    // Shared copies: either argument may be one of the elements that clear() deletes.
+    wstring text(textArgument);
+    wstring separator(separatorArgument);
     clear();
     int separatorLength = separator.length();
     int start = 0;

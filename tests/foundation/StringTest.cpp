@@ -430,6 +430,16 @@ TEST(StringArray, CopyIsIndependent)
     EXPECT_EQ(copy.count(), 1);
 }
 
+TEST(StringArray, SplitMaySplitItsOwnElement)
+{
+    wstringArray array;
+    array.add(L"a;b");
+    array.split(array.get(0), L";");
+    ASSERT_EQ(array.count(), 2);
+    EXPECT_STREQ(array.get(0).c_str(), L"a");
+    EXPECT_STREQ(array.get(1).c_str(), L"b");
+}
+
 struct SplitCase {
     const wchar_t* text;
     const wchar_t* separator;
