@@ -1,0 +1,284 @@
+#include "imaging/WIC.h"
+#include <wrl/client.h>
+#include <cstdint>
+#include "foundation/Allocator.h"
+#include "foundation/Check.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace WIC {
+
+IWICImagingFactory* CreateImagingFactory()
+{
+    IWICImagingFactory* factory = nullptr;
+    CheckHr(CoCreateInstance(CLSID_WICImagingFactory2, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_IWICImagingFactory, reinterpret_cast<void**>(&factory)));
+    return factory;
+}
+
+UINT GetStride(UINT width, UINT bitsPerPixel)
+{
+    const uint64_t stride = (uint64_t(width) * bitsPerPixel + 31) / 32 * 4;
+    if (stride > UINT32_MAX) {
+        throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    return static_cast<UINT>(stride);
+}
+
+UINT GetBufferSize(UINT stride, UINT height)
+{
+    const uint64_t size = uint64_t(stride) * height;
+    if (size > UINT32_MAX || size > SIZE_MAX) {
+        throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    return static_cast<UINT>(size);
+}
+
+UINT GetFormatBitsPerPixel(const WICPixelFormatGUID& format)
+{
+    ComPtr<IWICImagingFactory> factory;
+    factory.Attach(CreateImagingFactory());
+    ComPtr<IWICComponentInfo> info;
+    CheckHr(factory->CreateComponentInfo(format, &info));
+    factory.Reset();
+    ComPtr<IWICPixelFormatInfo> formatInfo;
+    CheckHr(info.As(&formatInfo));
+    UINT bits = 0;
+    CheckHr(formatInfo->GetBitsPerPixel(&bits));
+    return bits;
+}
+
+IWICPalette* CreatePalette()
+{
+    ComPtr<IWICImagingFactory> factory;
+    factory.Attach(CreateImagingFactory());
+    IWICPalette* palette = nullptr;
+    CheckHr(factory->CreatePalette(&palette));
+    return palette;
+}
+
+IWICBitmap* CreateBitmapFromMemory(UINT width, UINT height, const WICPixelFormatGUID& format,
+                                   const BYTE* buffer)
+{
+    CheckArg(width != 0 && height != 0 && buffer != nullptr);
+    const UINT stride = GetStride(width, GetFormatBitsPerPixel(format));
+    const UINT size = GetBufferSize(stride, height);
+    ComPtr<IWICImagingFactory> factory;
+    factory.Attach(CreateImagingFactory());
+    IWICBitmap* bitmap = nullptr;
+    // The platform copies the buffer; it only reads it.
+    CheckHr(factory->CreateBitmapFromMemory(width, height, format, stride, size,
+                                            const_cast<BYTE*>(buffer), &bitmap));
+    return bitmap;
+}
+
+IWICBitmap* CreateBlankBitmap(UINT width, UINT height)
+{
+    CheckArg(width != 0 && height != 0);
+    const UINT stride = GetStride(width, GetFormatBitsPerPixel(GUID_WICPixelFormat32bppPBGRA));
+    BYTE* buffer = static_cast<BYTE*>(processAllocator.allocate(GetBufferSize(stride, height), false));
+    try {
+        IWICBitmap* bitmap = CreateBitmapFromMemory(width, height, GUID_WICPixelFormat32bppPBGRA, buffer);
+        processAllocator.free(buffer);
+        return bitmap;
+    } catch (...) {
+        processAllocator.free(buffer);
+        throw;
+    }
+}
+
+IWICBitmap* CreateBitmapCopy(IWICBitmapSource* source)
+{
+    CheckArg(source != nullptr);
+    source->AddRef();
+    const BitmapSource held(source);
+    UINT size = 0;
+    BYTE* buffer = held.CopyAllPixels(&size);
+    try {
+        ComPtr<IWICBitmap> copy;
+        copy.Attach(CreateBitmapFromMemory(held.GetWidth(), held.GetHeight(), held.GetPixelFormat(), buffer));
+        CheckArg(copy != nullptr);
+        double dpiX = 0, dpiY = 0;
+        CheckHr(source->GetResolution(&dpiX, &dpiY));
+        CheckHr(copy->SetResolution(dpiX, dpiY));
+        processAllocator.free(buffer);
+        return copy.Detach();
+    } catch (...) {
+        processAllocator.free(buffer);
+        throw;
+    }
+}
+
+namespace {
+
+IWICFormatConverter* InitializedConverter(IWICBitmapSource* source, const WICPixelFormatGUID& format)
+{
+    ComPtr<IWICImagingFactory> factory;
+    factory.Attach(CreateImagingFactory());
+    ComPtr<IWICFormatConverter> converter;
+    CheckHr(factory->CreateFormatConverter(&converter));
+    factory.Reset();
+    CheckHr(converter->Initialize(source, format, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                  WICBitmapPaletteTypeMedianCut));
+    return converter.Detach();
+}
+
+// Whether the converter can really produce pixels: some imaging implementations accept a
+// conversion in Initialize that they then refuse to carry out.
+bool DeliversPixels(IWICFormatConverter* converter)
+{
+    BYTE pixel[16];  // the widest format has 128 bits per pixel
+    const WICRect first = {0, 0, 1, 1};
+    return converter->CopyPixels(&first, sizeof(pixel), sizeof(pixel), pixel) != WINCODEC_ERR_UNSUPPORTEDOPERATION;
+}
+
+}  // namespace
+
+IWICFormatConverter* CreateFormatConverter(IWICBitmapSource* source, const WICPixelFormatGUID& format)
+{
+    CheckArg(source != nullptr);
+    ComPtr<IWICFormatConverter> converter;
+    converter.Attach(InitializedConverter(source, format));
+    WICPixelFormatGUID own;
+    CheckHr(source->GetPixelFormat(&own));
+    if (!IsEqualGUID(own, format) && !DeliversPixels(converter.Get())) {
+        // Indexed, grey and 16-bit sources reach 32-bit BGRA everywhere; the wanted format is
+        // then one step from there.
+        ComPtr<IWICFormatConverter> wide;
+        wide.Attach(InitializedConverter(source, GUID_WICPixelFormat32bppBGRA));
+        converter.Attach(InitializedConverter(wide.Get(), format));
+    }
+    return converter.Detach();
+}
+
+IWICFormatConverter* ConvertPixelFormat(const BitmapSource& source, const WICPixelFormatGUID& format)
+{
+    ComPtr<IWICBitmapSource> queried;
+    queried.Attach(source.QuerySource());
+    CheckArg(queried != nullptr);
+    WICPixelFormatGUID wanted = format;
+    if (IsEqualGUID(wanted, GUID_WICPixelFormatDontCare)) {
+        CheckHr(queried->GetPixelFormat(&wanted));
+    }
+    GetFormatBitsPerPixel(wanted);  // an unknown format fails here
+    return CreateFormatConverter(queried.Get(), wanted);
+}
+
+IWICBitmapScaler* CreateScaler(IWICBitmapSource* source, UINT width, UINT height)
+{
+    ComPtr<IWICImagingFactory> factory;
+    factory.Attach(CreateImagingFactory());
+    ComPtr<IWICBitmapScaler> scaler;
+    CheckHr(factory->CreateBitmapScaler(&scaler));
+    factory.Reset();
+    CheckHr(scaler->Initialize(source, width, height, WICBitmapInterpolationModeFant));
+    return scaler.Detach();
+}
+
+IWICBitmapClipper* CreateClipper(IWICBitmapSource* source, const WICRect& rect)
+{
+    ComPtr<IWICImagingFactory> factory;
+    factory.Attach(CreateImagingFactory());
+    ComPtr<IWICBitmapClipper> clipper;
+    CheckHr(factory->CreateBitmapClipper(&clipper));
+    factory.Reset();
+    CheckHr(clipper->Initialize(source, &rect));
+    return clipper.Detach();
+}
+
+IWICBitmapFrameDecode* DecodeFirstFrame(const wstring& fileName)
+{
+    BitmapDecoder decoder;
+    decoder.InitializeFromFile(fileName);
+    return decoder.GetFrame(0);
+}
+
+namespace {
+
+// Every saved image is 24-bit BGR without alpha, whatever its format in memory.
+IWICFormatConverter* ConvertForFile(const BitmapSource& source)
+{
+    IWICFormatConverter* converter = ConvertPixelFormat(source, GUID_WICPixelFormat24bppBGR);
+    CheckArg(converter != nullptr);
+    return converter;
+}
+
+// One frame of the converted image into an encoder already initialised, then the commit.
+void WriteConverted(BitmapEncoder& encoder, IWICBitmapSource* converted)
+{
+    UINT width = 0, height = 0;
+    CheckHr(converted->GetSize(&width, &height));
+    BitmapFrameEncode* frame = encoder.CreateNewFrame(width, height, GUID_WICPixelFormat24bppBGR);
+    try {
+        frame->WriteSource(converted);
+    } catch (...) {
+        delete frame;
+        throw;
+    }
+    delete frame;
+    encoder.Commit();
+}
+
+// The full path of a new empty file in the folder of fileName.
+wstring CreateSiblingTempFile(const wstring& fileName)
+{
+    DWORD length = CheckWin32(GetFullPathNameW(fileName.c_str(), 0, nullptr, nullptr));
+    wstring folder;
+    wchar_t* text = folder.setLength(static_cast<int>(length));
+    length = CheckWin32(GetFullPathNameW(fileName.c_str(), length + 1, text, nullptr));
+    int cut = static_cast<int>(length);
+    while (cut > 0 && text[cut - 1] != L'\\' && text[cut - 1] != L'/') {
+        --cut;
+    }
+    text[cut] = 0;  // the folder, ending in its separator
+    wstring temp;
+    wchar_t* tempText = temp.setLength(MAX_PATH);
+    CheckWin32(GetTempFileNameW(folder.c_str(), L"qv", 0, tempText));
+    return wstring(tempText);
+}
+
+}  // namespace
+
+void EncodeImage(const GUID& container, const BitmapSource& source, const wstring& fileName)
+{
+    ComPtr<IWICFormatConverter> converter;
+    converter.Attach(ConvertForFile(source));
+    // Written under a temporary name and moved into place only when complete: a failed encode
+    // must neither leave a partial file under the user's name nor damage the file already
+    // there, and a smaller image never leaves the tail of a larger one behind.
+    const wstring temp = CreateSiblingTempFile(fileName);
+    try {
+        BitmapEncoder encoder;
+        encoder.Initialize(temp, container);
+        WriteConverted(encoder, converter.Get());
+    } catch (...) {
+        // The encoder, and with it the file, is closed by now.
+        DeleteFileW(temp.c_str());
+        throw;
+    }
+    if (!MoveFileExW(temp.c_str(), fileName.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        DeleteFileW(temp.c_str());
+        throw Exception(error);
+    }
+}
+
+void EncodeImage(const GUID& container, const BitmapSource& source, IStream* stream)
+{
+    CheckArg(stream != nullptr);
+    ComPtr<IWICFormatConverter> converter;
+    converter.Attach(ConvertForFile(source));
+    BitmapEncoder encoder;
+    encoder.Initialize(stream, container);
+    WriteConverted(encoder, converter.Get());
+}
+
+IStream* EncodeToMemory(const GUID& container, const BitmapSource& source)
+{
+    ComPtr<IStream> stream;
+    CheckHr(CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+    EncodeImage(container, source, stream.Get());
+    return stream.Detach();
+}
+
+}  // namespace WIC

@@ -1,0 +1,222 @@
+#include "imaging/WicCodec.h"
+#include <wrl/client.h>
+#include <new>
+#include "foundation/Allocator.h"
+#include "foundation/Check.h"
+#include "imaging/WIC.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace WIC {
+
+namespace {
+
+template <class T>
+void ReleaseRef(T*& ref)
+{
+    if (ref != nullptr) {
+        ref->Release();
+        ref = nullptr;
+    }
+}
+
+// Closes a file handle on every path.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : handle(handle) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() { Close(); }
+    void Close()
+    {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+            handle = INVALID_HANDLE_VALUE;
+        }
+    }
+    HANDLE handle;
+};
+
+}  // namespace
+
+BitmapDecoder::~BitmapDecoder()
+{
+    ReleaseRef(decoder);
+}
+
+void BitmapDecoder::InitializeFromFile(const wstring& fileName)
+{
+    ComPtr<IStream> memory;
+    CheckHr(CreateStreamOnHGlobal(nullptr, TRUE, &memory));
+    FileHandle file(CheckFileHandle(CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    const DWORD size = GetFileSize(file.handle, nullptr);
+    if (size == INVALID_FILE_SIZE) {
+        ThrowLastError();
+    }
+    BYTE* buffer = static_cast<BYTE*>(processAllocator.allocate(size, false));
+    try {
+        DWORD read = 0;
+        CheckWin32(ReadFile(file.handle, buffer, size, &read, nullptr));
+        ULONG written = 0;
+        CheckHr(memory->Write(buffer, read, &written));
+    } catch (...) {
+        processAllocator.free(buffer);
+        throw;
+    }
+    processAllocator.free(buffer);
+    InitializeFromStream(memory.Get());
+    memory.Reset();
+    file.Close();
+}
+
+void BitmapDecoder::InitializeFromStream(IStream* stream)
+{
+    CheckArg(stream != nullptr);
+    LARGE_INTEGER start = {};
+    CheckHr(stream->Seek(start, STREAM_SEEK_SET, nullptr));
+    ReleaseRef(decoder);
+    ComPtr<IWICImagingFactory> factory;
+    factory.Attach(CreateImagingFactory());
+    CheckHr(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder));
+}
+
+IWICBitmapFrameDecode* BitmapDecoder::GetFrame(UINT index)
+{
+    if (decoder == nullptr) {
+        throw Exception(ERROR_INVALID_FUNCTION);
+    }
+    IWICBitmapFrameDecode* frame = nullptr;
+    CheckHr(decoder->GetFrame(index, &frame));
+    return frame;
+}
+
+BitmapFrameEncode::~BitmapFrameEncode()
+{
+    ReleaseAll();
+}
+
+void BitmapFrameEncode::ReleaseAll()
+{
+    ReleaseRef(frame);
+    ReleaseRef(options);
+}
+
+void BitmapFrameEncode::WriteSource(IWICBitmapSource* source)
+{
+    if (source == nullptr || frame == nullptr) {
+        throw Exception(ERROR_INVALID_FUNCTION);
+    }
+    ComPtr<IWICBitmapSource> queried;
+    CheckHr(source->QueryInterface(IID_PPV_ARGS(&queried)));
+    const UINT bits = GetFormatBitsPerPixel(format);
+    if (!initialized) {
+        CheckHr(frame->Initialize(options));
+        CheckHr(frame->SetSize(width, height));
+        // The encoder may answer with the nearest format it can write.
+        WICPixelFormatGUID written = format;
+        CheckHr(frame->SetPixelFormat(&written));
+        initialized = true;
+    }
+    if (bits <= 8) {
+        ComPtr<IWICPalette> palette;
+        palette.Attach(CreatePalette());
+        CheckHr(queried->CopyPalette(palette.Get()));
+        CheckHr(frame->SetPalette(palette.Get()));
+    }
+    WICRect rect = {0, 0, static_cast<INT>(width), static_cast<INT>(height)};
+    CheckHr(frame->WriteSource(queried.Get(), &rect));
+    CheckHr(frame->Commit());
+    ReleaseAll();
+}
+
+BitmapEncoder::~BitmapEncoder()
+{
+    ReleaseAll();
+}
+
+void BitmapEncoder::ReleaseAll()
+{
+    ReleaseRef(stream);
+    ReleaseRef(encoder);
+}
+
+void BitmapEncoder::Begin(const GUID& container, const wchar_t* fileName, IStream* target)
+{
+    ReleaseAll();
+    ComPtr<IWICImagingFactory> factory;
+    factory.Attach(CreateImagingFactory());
+    CheckHr(factory->CreateEncoder(container, nullptr, &encoder));
+    HRESULT hr = factory->CreateStream(&stream);
+    if (SUCCEEDED(hr)) {
+        hr = fileName != nullptr ? stream->InitializeFromFilename(fileName, GENERIC_WRITE)
+                                 : stream->InitializeFromIStream(target);
+    }
+    if (SUCCEEDED(hr)) {
+        hr = encoder->Initialize(stream, WICBitmapEncoderNoCache);
+    }
+    if (FAILED(hr)) {
+        ReleaseAll();
+        throw Exception(static_cast<DWORD>(hr));
+    }
+}
+
+void BitmapEncoder::Initialize(const wstring& fileName, const GUID& container)
+{
+    Begin(container, fileName.c_str(), nullptr);
+}
+
+void BitmapEncoder::Initialize(IStream* target, const GUID& container)
+{
+    CheckArg(target != nullptr);
+    Begin(container, nullptr, target);
+}
+
+BitmapFrameEncode* BitmapEncoder::CreateNewFrame(UINT width, UINT height, const WICPixelFormatGUID& format)
+{
+    if (encoder == nullptr) {
+        throw Exception(ERROR_INVALID_FUNCTION);
+    }
+    IWICBitmapFrameEncode* frame = nullptr;
+    IPropertyBag2* options = nullptr;
+    CheckHr(encoder->CreateNewFrame(&frame, &options));
+    BitmapFrameEncode* result = new (std::nothrow) BitmapFrameEncode(frame, options, width, height, format);
+    if (result == nullptr) {
+        ReleaseRef(frame);
+        ReleaseRef(options);
+        throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    if (frame == nullptr || options == nullptr) {
+        delete result;
+        throw Exception(ERROR_INVALID_PARAMETER);
+    }
+    return result;
+}
+
+void BitmapEncoder::EncodeFrame(IWICBitmapSource* source)
+{
+    CheckArg(source != nullptr);
+    WICPixelFormatGUID format;
+    CheckHr(source->GetPixelFormat(&format));
+    UINT width = 0, height = 0;
+    CheckHr(source->GetSize(&width, &height));
+    BitmapFrameEncode* frame = CreateNewFrame(width, height, format);
+    try {
+        frame->WriteSource(source);
+    } catch (...) {
+        delete frame;
+        throw;
+    }
+    delete frame;
+}
+
+void BitmapEncoder::Commit()
+{
+    if (encoder == nullptr) {
+        throw Exception(ERROR_INVALID_FUNCTION);
+    }
+    CheckHr(encoder->Commit());
+    ReleaseAll();
+}
+
+}  // namespace WIC
