@@ -1,0 +1,154 @@
+#include "imaging/BitmapSourceConvert.h"
+#include <wrl/client.h>
+#include <cstdint>
+#include <cstring>
+#include "foundation/Allocator.h"
+#include "foundation/Check.h"
+#include "imaging/Convolution3x3.h"
+#include "imaging/WIC.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace BitmapSourceConvert {
+
+namespace {
+
+// The source in the working format as an independent bitmap, locked whole for writing.
+class WorkingCopy {
+public:
+    explicit WorkingCopy(IWICBitmapSource* source)
+    {
+        ComPtr<IWICFormatConverter> converted;
+        converted.Attach(WIC::CreateFormatConverter(source, GUID_WICPixelFormat32bppPBGRA));
+        CheckArg(converted != nullptr);
+        copy.Attach(WIC::CreateBitmapCopy(converted.Get()));
+        CheckArg(copy != nullptr);
+        converted.Reset();
+        WICPixelFormatGUID format;
+        CheckHr(copy->GetPixelFormat(&format));
+        CheckArg(IsEqualGUID(format, GUID_WICPixelFormat32bppPBGRA));
+        UINT w = 0, h = 0;
+        CheckHr(copy->GetSize(&w, &h));
+        WICRect rect = {0, 0, static_cast<INT>(w), static_cast<INT>(h)};
+        CheckHr(copy->Lock(&rect, WICBitmapLockWrite, &lock));
+        CheckHr(lock->GetSize(&width, &height));
+        UINT size = 0;
+        CheckHr(lock->GetDataPointer(&size, &data));
+        CheckHr(lock->GetStride(&stride));
+        // The filters take packed rows.
+        CheckArg(data != nullptr && stride == width * 4 && uint64_t(stride) * height <= size);
+    }
+
+    // Unlocks and hands out the copy as a bitmap source.
+    IWICBitmapSource* Finish()
+    {
+        lock.Reset();
+        IWICBitmapSource* result = nullptr;
+        CheckHr(copy->QueryInterface(IID_PPV_ARGS(&result)));
+        return result;
+    }
+
+    ComPtr<IWICBitmap> copy;
+    ComPtr<IWICBitmapLock> lock;
+    UINT width = 0;
+    UINT height = 0;
+    UINT stride = 0;
+    BYTE* data = nullptr;
+};
+
+}  // namespace
+
+ColorFilter::~ColorFilter()
+{
+    if (owns) {
+        delete filter;
+    }
+}
+
+IWICBitmapSource* ColorFilter::Convert(IWICBitmapSource* source)
+{
+    CheckArg(filter != nullptr);
+    if (!filter->IsEnabled()) {
+        throw Exception(ERROR_INVALID_FUNCTION);
+    }
+    WorkingCopy work(source);
+    for (UINT y = 0; y < work.height; ++y) {
+        BYTE* p = work.data + size_t(y) * work.stride;
+        for (UINT x = 0; x < work.width; ++x, p += 4) {
+            filter->Filter(p + 3, p + 2, p + 1, p);
+        }
+    }
+    return work.Finish();
+}
+
+PixelFilter::~PixelFilter()
+{
+    if (owns) {
+        delete filter;
+    }
+}
+
+IWICBitmapSource* PixelFilter::Convert(IWICBitmapSource* source)
+{
+    CheckArg(filter != nullptr);
+    WorkingCopy work(source);
+    filter->Filter(work.data, work.width, work.height);
+    return work.Finish();
+}
+
+ConvolutionFilter::~ConvolutionFilter()
+{
+    if (owns) {
+        delete filter;
+    }
+}
+
+IWICBitmapSource* ConvolutionFilter::Convert(IWICBitmapSource* source)
+{
+    CheckArg(filter != nullptr);
+    WorkingCopy work(source);
+    const size_t bytes = size_t(work.stride) * work.height;
+    BYTE* scratch = static_cast<BYTE*>(memoryAllocator.allocate(bytes));
+    if (scratch == nullptr) {
+        throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    double kernel[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    filter->GetKernel(kernel);
+    for (UINT pass = 0; pass < passes; ++pass) {
+        if (!Convolve3x3(work.data, scratch, work.width, work.height, work.stride, kernel)) {
+            memoryAllocator.free(scratch);
+            throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+        }
+        memcpy(work.data, scratch, bytes);
+    }
+    memoryAllocator.free(scratch);
+    return work.Finish();
+}
+
+Transform::~Transform()
+{
+    if (owns) {
+        delete filter;
+    }
+}
+
+IWICBitmapSource* Transform::Convert(IWICBitmapSource* source)
+{
+    CheckArg(filter != nullptr);
+    WorkingCopy work(source);
+    BYTE* out = nullptr;
+    UINT outWidth = 0, outHeight = 0;
+    // A failed transform leaves no buffer and a zero size, which the bitmap creation refuses.
+    filter->Transform(work.data, work.width, work.height, &out, &outWidth, &outHeight);
+    IWICBitmap* result = nullptr;
+    try {
+        result = WIC::CreateBitmapFromMemory(outWidth, outHeight, GUID_WICPixelFormat32bppPBGRA, out);
+    } catch (...) {
+        memoryAllocator.free(out);
+        throw;
+    }
+    memoryAllocator.free(out);
+    return result;
+}
+
+}  // namespace BitmapSourceConvert

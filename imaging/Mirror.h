@@ -1,0 +1,14 @@
+#pragma once
+#include "imaging/FilterInterfaces.h"
+
+// Horizontal flip (each row reversed) or, with vertical set, vertical flip (rows in reverse
+// order).
+class Mirror : public ITransform {
+public:
+    explicit Mirror(bool vertical = false) : vertical(vertical) {}
+    ~Mirror() override = default;
+    bool Transform(const BYTE* pixels, UINT width, UINT height,
+                   BYTE** outPixels, UINT* outWidth, UINT* outHeight) override;
+
+    bool vertical;
+};
