@@ -291,9 +291,36 @@ TEST_F(ProbeWindow, HandOverIgnoresOtherPropertyValues)
 
 // ---------------------------------------------------------------- the real program
 
+// A warning box that a started program showed: its caption and text.
+struct Box {
+    bool shown = false;
+    std::wstring caption;
+    std::wstring text;
+};
+
+struct BoxSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM param)
+{
+    BoxSearch* search = reinterpret_cast<BoxSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (owner == search->processId && lstrcmpW(className, L"#32770") == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // Starts quorvane.exe (or a copy) with a command line and waits for it, answering the
-// messages it sends to the probe window meanwhile. Returns its exit code.
-DWORD RunProgram(const std::wstring& exe, const std::wstring& arguments)
+// messages it sends to the probe window meanwhile. A message box it shows is read into box
+// and closed; a box that was not expected (box null) is a failure. Returns its exit code.
+DWORD RunProgram(const std::wstring& exe, const std::wstring& arguments, Box* box = nullptr)
 {
     std::wstring commandLine = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW startup = {};
@@ -309,11 +336,27 @@ DWORD RunProgram(const std::wstring& exe, const std::wstring& arguments)
     DWORD start = GetTickCount();
     bool ended = false;
     while (!ended && GetTickCount() - start < limit) {
-        DWORD wait = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 200, QS_ALLINPUT);
+        DWORD wait = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 100, QS_ALLINPUT);
         ended = wait == WAIT_OBJECT_0;
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             DispatchMessageW(&message);
+        }
+        BoxSearch search = {process.dwProcessId, nullptr};
+        EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+        wchar_t text[512] = {};
+        // The box is read once its text is in place.
+        if (!ended && search.found != nullptr && GetDlgItemTextW(search.found, 0xFFFF, text, 512) > 0) {
+            if (box != nullptr) {
+                wchar_t caption[256] = {};
+                GetWindowTextW(search.found, caption, 256);
+                box->shown = true;
+                box->caption = caption;
+                box->text = text;
+            } else {
+                ADD_FAILURE() << "unexpected message box";
+            }
+            PostMessageW(search.found, WM_COMMAND, IDOK, 0);
         }
     }
     DWORD code = 0xDEAD;
@@ -326,6 +369,99 @@ DWORD RunProgram(const std::wstring& exe, const std::wstring& arguments)
     }
     CloseHandle(process.hProcess);
     return code;
+}
+
+std::wstring WithoutLineEnd(std::wstring text)
+{
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::wstring SystemText(DWORD code)
+{
+    bool mustFree = false;
+    LPWSTR text = Exception(code).formatMessage(mustFree);
+    std::wstring result = text != nullptr ? text : L"";
+    LocalFree(text);
+    return WithoutLineEnd(result);
+}
+
+BOOL CALLBACK FirstLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR param)
+{
+    *reinterpret_cast<WORD*>(param) = language;
+    return FALSE;
+}
+
+// A copy of quorvane.exe in the temporary folder, deleted with the object.
+class ProgramCopy {
+public:
+    explicit ProgramCopy(const wchar_t* name)
+    {
+        wchar_t directory[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, directory);
+        path = std::wstring(directory) + name;
+        copied = CopyFileW(ExePath().c_str(), path.c_str(), FALSE) != FALSE;
+    }
+    ~ProgramCopy() { DeleteFileW(path.c_str()); }
+
+    // Replaces the version block with data.
+    bool SetVersionBlock(const void* data, DWORD size)
+    {
+        // The block keeps the language it was compiled with.
+        WORD language = 0;
+        HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (module == nullptr) {
+            return false;
+        }
+        EnumResourceLanguagesW(module, RT_VERSION, MAKEINTRESOURCEW(1), FirstLanguage,
+                               reinterpret_cast<LONG_PTR>(&language));
+        FreeLibrary(module);
+        HANDLE update = BeginUpdateResourceW(path.c_str(), FALSE);
+        if (update == nullptr) {
+            ADD_FAILURE() << "BeginUpdateResourceW: " << GetLastError();
+            return false;
+        }
+        bool ok = UpdateResourceW(update, RT_VERSION, MAKEINTRESOURCEW(1), language,
+                                  const_cast<void*>(data), size) != FALSE;
+        if (!ok) {
+            ADD_FAILURE() << "UpdateResourceW language " << language << ": " << GetLastError();
+        }
+        if (!EndUpdateResourceW(update, !ok)) {
+            ADD_FAILURE() << "EndUpdateResourceW: " << GetLastError();
+            return false;
+        }
+        return ok;
+    }
+
+    std::wstring path;
+    bool copied = false;
+};
+
+TEST(FailedStart, TwoFieldProductVersionWarnsWithTheProductNameAndExitsMinusOne)
+{
+    HMODULE source = LoadLibraryExW((L"Z:" QV_BINARY_DIR L"/tests/app/qv_test_shortversion.dll"), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(source, nullptr);
+    HRSRC found = FindResourceW(source, MAKEINTRESOURCEW(1), RT_VERSION);
+    ASSERT_NE(found, nullptr);
+    std::string block(static_cast<const char*>(LockResource(LoadResource(source, found))),
+                      SizeofResource(source, found));
+    FreeLibrary(source);
+
+    ProgramCopy copy(L"qvspine-shortversion.exe");
+    ASSERT_TRUE(copy.copied);
+    ASSERT_TRUE(copy.SetVersionBlock(block.data(), static_cast<DWORD>(block.size())));
+    ApplicationInfo info(copy.path.c_str());
+    ASSERT_STREQ(info.productVersion.c_str(), L"1, 2");
+
+    Box box;
+    // With arguments too: the start fails before any run mode is chosen.
+    EXPECT_EQ(RunProgram(copy.path, L"/s x.png", &box), 0xFFFFFFFFu);
+    EXPECT_TRUE(box.shown);
+    EXPECT_EQ(box.caption, L"Quorvane");
+    EXPECT_EQ(WithoutLineEnd(box.text), SystemText(87));
 }
 
 // This process plays the running copy: it holds quorvane.exe's mutex and has a hidden window
@@ -367,15 +503,12 @@ TEST_F(RunningCopy, StartWithArgumentsNeverLooksForTheCopy)
 
 TEST_F(RunningCopy, ACopyUnderAnotherNameDoesNotSeeTheMutex)
 {
-    wchar_t directory[MAX_PATH];
-    ASSERT_NE(GetTempPathW(MAX_PATH, directory), 0u);
-    std::wstring renamed = std::wstring(directory) + L"qvspine-renamed.exe";
-    ASSERT_TRUE(CopyFileW(ExePath().c_str(), renamed.c_str(), FALSE)) << GetLastError();
+    ProgramCopy renamed(L"qvspine-renamed.exe");
+    ASSERT_TRUE(renamed.copied);
     // SEAM: an interactive first start ends with -1 until the main window lands; then this
     // start shows a window of its own, which the test must close.
-    EXPECT_EQ(RunProgram(renamed, L""), 0xFFFFFFFFu);
+    EXPECT_EQ(RunProgram(renamed.path, L""), 0xFFFFFFFFu);
     EXPECT_EQ(probe.commands, 0);
-    DeleteFileW(renamed.c_str());
 }
 
 }  // namespace
