@@ -5,6 +5,7 @@
 #include <vector>
 #include "foundation/wstring.h"
 #include "framework/Geometry.h"
+#include "printing/Utf8.h"
 
 // The program's own XPS object model: the few objects a one-page fixed document needs, and
 // their serialisation as an XPS package (a ZIP container with content types and
@@ -189,7 +190,5 @@ public:
 
 // The shortest decimal text that reads back as the same single-precision value.
 wstring FormatFloat(float value);
-// UTF-16 to UTF-8.
-std::string ToUtf8(const wstring& text);
 
 }

@@ -37,7 +37,7 @@ Xps::Page& FirstPage(const Built& built)
 
 std::string Markup(const Built& built)
 {
-    return Xps::ToUtf8(FirstPage(built).Markup());
+    return ToUtf8(FirstPage(built).Markup());
 }
 
 DWORD Le(const std::string& b, size_t at, int bytes)
@@ -86,10 +86,10 @@ TEST(XpsPackage, PageCarriesSizeLanguageTransformGeometryAndBrush)
     ASSERT_NE(0, GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_SNAME, locale, 256));
     std::string markup = Markup(built);
     EXPECT_NE(std::string::npos, markup.find("Width=\"793.7008\" Height=\"1122.5197\"")) << markup;
-    EXPECT_NE(std::string::npos, markup.find("xml:lang=\"" + Xps::ToUtf8(locale) + "\"")) << markup;
+    EXPECT_NE(std::string::npos, markup.find("xml:lang=\"" + ToUtf8(locale) + "\"")) << markup;
     EXPECT_NE(std::string::npos, markup.find("RenderTransform=\"1,0,0,1,75.590546,75.590546\"")) << markup;
-    std::string w = Xps::ToUtf8(Xps::FormatFloat(built.fitted.width));
-    std::string h = Xps::ToUtf8(Xps::FormatFloat(built.fitted.height));
+    std::string w = ToUtf8(Xps::FormatFloat(built.fitted.width));
+    std::string h = ToUtf8(Xps::FormatFloat(built.fitted.height));
     EXPECT_EQ("642.5197", w);
     EXPECT_EQ("361.41736", h);
     EXPECT_NE(std::string::npos, markup.find("Viewbox=\"0,0,960,540\"")) << markup;

@@ -1,0 +1,198 @@
+#include "printing/GdiPrintSchemaSource.h"
+#include <winspool.h>
+#include <vector>
+#include "foundation/Check.h"
+#include "foundation/ComStream.h"
+#include "printing/PrintSchema.h"
+#include "printing/Utf8.h"
+
+namespace {
+
+const wchar_t CustomPaper[] = L"psk:CustomMediaSize";
+
+const struct {
+    short paperSize;
+    const wchar_t* name;
+} Papers[] = {
+    {DMPAPER_LETTER, L"psk:NorthAmericaLetter"},
+    {DMPAPER_TABLOID, L"psk:NorthAmericaTabloid"},
+    {DMPAPER_LEGAL, L"psk:NorthAmericaLegal"},
+    {DMPAPER_EXECUTIVE, L"psk:NorthAmericaExecutive"},
+    {DMPAPER_A3, L"psk:ISOA3"},
+    {DMPAPER_A4, L"psk:ISOA4"},
+    {DMPAPER_A5, L"psk:ISOA5"},
+    {DMPAPER_B4, L"psk:JISB4"},
+    {DMPAPER_B5, L"psk:JISB5"},
+    {DMPAPER_ENV_10, L"psk:NorthAmericaNumber10Envelope"},
+    {DMPAPER_ENV_DL, L"psk:ISODLEnvelope"},
+    {DMPAPER_ENV_C5, L"psk:ISOC5Envelope"},
+    {DMPAPER_JAPANESE_POSTCARD, L"psk:JapanHagakiPostcard"},
+    {DMPAPER_A6, L"psk:ISOA6"},
+};
+
+const wchar_t Namespaces[] =
+    L" xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\""
+    L" xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\""
+    L" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+    L" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" version=\"1\">";
+
+wstring Integer(const wchar_t* element, const wchar_t* name, LONG value)
+{
+    return wstring(L"<psf:") + element + L" name=\"" + name + L"\"><psf:Value xsi:type=\"xsd:integer\">" +
+           wstring::fromInt(value) + L"</psf:Value></psf:" + element + L">";
+}
+
+wstring MediaSizeOption(const wstring& paperName, const GdiPrintSchemaSource::PageMetrics& metrics)
+{
+    return L"<psf:Option name=\"" + paperName + L"\">" +
+           Integer(L"ScoredProperty", L"psk:MediaSizeWidth", metrics.width) +
+           Integer(L"ScoredProperty", L"psk:MediaSizeHeight", metrics.height) + L"</psf:Option>";
+}
+
+IStream* ToStream(const wstring& markup)
+{
+    std::string bytes = ToUtf8(markup);
+    OutputComStream stream;
+    stream.create();
+    stream.write(bytes.data(), static_cast<DWORD>(bytes.size()));
+    return stream.detach();
+}
+
+LONG Micrometres(int pixels, int pixelsPerInch)
+{
+    return MulDiv(pixels, 25400, pixelsPerInch);
+}
+
+// A copy of the device mode, driver part included, that can be changed.
+std::vector<BYTE> CopyDevMode(const DEVMODEW* devMode)
+{
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(devMode);
+    return std::vector<BYTE>(bytes, bytes + devMode->dmSize + devMode->dmDriverExtra);
+}
+
+// The printer's own default device mode.
+std::vector<BYTE> DefaultDevMode(const wstring& printerName)
+{
+    HANDLE printer = nullptr;
+    CheckWin32(OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &printer, nullptr));
+    LONG size = DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(printerName.c_str()), nullptr, nullptr, 0);
+    if (size <= 0) {
+        DWORD error = GetLastError();
+        ClosePrinter(printer);
+        throw Exception(error != 0 ? error : ERROR_INVALID_PRINTER_NAME);
+    }
+    std::vector<BYTE> buffer(size);
+    LONG result = DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(printerName.c_str()),
+                                      reinterpret_cast<DEVMODEW*>(buffer.data()), nullptr, DM_OUT_BUFFER);
+    DWORD error = GetLastError();
+    ClosePrinter(printer);
+    if (result != IDOK) {
+        throw Exception(error != 0 ? error : ERROR_INVALID_PRINTER_NAME);
+    }
+    return buffer;
+}
+
+}
+
+GdiPrintSchemaSource::GdiPrintSchemaSource(const wstring& printerName) : printerName(printerName)
+{
+}
+
+wstring GdiPrintSchemaSource::PaperOptionName(short paperSize)
+{
+    for (const auto& paper : Papers) {
+        if (paper.paperSize == paperSize) {
+            return paper.name;
+        }
+    }
+    return CustomPaper;
+}
+
+short GdiPrintSchemaSource::PaperSizeOfOption(const wstring& optionName)
+{
+    for (const auto& paper : Papers) {
+        if (optionName.equals(paper.name)) {
+            return paper.paperSize;
+        }
+    }
+    return 0;
+}
+
+GdiPrintSchemaSource::PageMetrics GdiPrintSchemaSource::Measure(const DEVMODEW* devMode) const
+{
+    CheckArg(devMode != nullptr);
+    // Print Schema sizes are the paper's in portrait; the orientation is a feature of its own.
+    std::vector<BYTE> copy = CopyDevMode(devMode);
+    DEVMODEW* portrait = reinterpret_cast<DEVMODEW*>(copy.data());
+    if (portrait->dmFields & DM_ORIENTATION) {
+        portrait->dmOrientation = DMORIENT_PORTRAIT;
+    }
+    HDC ic = CheckWin32(CreateICW(nullptr, printerName.c_str(), nullptr, portrait));
+    int dpiX = GetDeviceCaps(ic, LOGPIXELSX);
+    int dpiY = GetDeviceCaps(ic, LOGPIXELSY);
+    PageMetrics metrics = {};
+    if (dpiX > 0 && dpiY > 0) {
+        metrics.width = Micrometres(GetDeviceCaps(ic, PHYSICALWIDTH), dpiX);
+        metrics.height = Micrometres(GetDeviceCaps(ic, PHYSICALHEIGHT), dpiY);
+        metrics.originX = Micrometres(GetDeviceCaps(ic, PHYSICALOFFSETX), dpiX);
+        metrics.originY = Micrometres(GetDeviceCaps(ic, PHYSICALOFFSETY), dpiY);
+        metrics.extentWidth = Micrometres(GetDeviceCaps(ic, HORZRES), dpiX);
+        metrics.extentHeight = Micrometres(GetDeviceCaps(ic, VERTRES), dpiY);
+    }
+    DeleteDC(ic);
+    // A device that reports no resolution or no paper cannot be described.
+    CheckArg(metrics.width > 0 && metrics.height > 0);
+    return metrics;
+}
+
+wstring GdiPrintSchemaSource::TicketMarkup(const wstring& paperName, const PageMetrics& metrics, bool landscape)
+{
+    return wstring(L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<psf:PrintTicket") + Namespaces +
+           L"<psf:Feature name=\"psk:PageMediaSize\">" + MediaSizeOption(paperName, metrics) +
+           L"</psf:Feature><psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"" +
+           (landscape ? L"psk:Landscape" : L"psk:Portrait") + L"\"/></psf:Feature></psf:PrintTicket>";
+}
+
+wstring GdiPrintSchemaSource::CapabilitiesMarkup(const wstring& paperName, const PageMetrics& metrics)
+{
+    return wstring(L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<psf:PrintCapabilities") + Namespaces +
+           L"<psf:Feature name=\"psk:PageMediaSize\">" + MediaSizeOption(paperName, metrics) +
+           L"</psf:Feature><psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Portrait\"/>"
+           L"<psf:Option name=\"psk:Landscape\"/></psf:Feature><psf:Property name=\"psk:PageImageableSize\">" +
+           Integer(L"Property", L"psk:ImageableSizeWidth", metrics.width) +
+           Integer(L"Property", L"psk:ImageableSizeHeight", metrics.height) +
+           L"<psf:Property name=\"psk:ImageableArea\">" + Integer(L"Property", L"psk:OriginWidth", metrics.originX) +
+           Integer(L"Property", L"psk:OriginHeight", metrics.originY) +
+           Integer(L"Property", L"psk:ExtentWidth", metrics.extentWidth) +
+           Integer(L"Property", L"psk:ExtentHeight", metrics.extentHeight) +
+           L"</psf:Property></psf:Property></psf:PrintCapabilities>";
+}
+
+IStream* GdiPrintSchemaSource::ConvertDevModeToPrintTicket(const DEVMODEW* devMode, int scope)
+{
+    CheckArg(devMode != nullptr && scope >= 0 && scope <= 2);
+    // Every feature written is a page feature, which tickets of every scope carry.
+    wstring paperName = (devMode->dmFields & DM_PAPERSIZE) ? PaperOptionName(devMode->dmPaperSize) : CustomPaper;
+    bool landscape = (devMode->dmFields & DM_ORIENTATION) && devMode->dmOrientation == DMORIENT_LANDSCAPE;
+    return ToStream(TicketMarkup(paperName, Measure(devMode), landscape));
+}
+
+IStream* GdiPrintSchemaSource::GetPrintCapabilities(IStream* ticket)
+{
+    CheckArg(ticket != nullptr);
+    // The ticket's paper applied to the printer's defaults, as a driver would read it.
+    PrintSchema schema(ticket);
+    std::vector<BYTE> buffer = DefaultDevMode(printerName);
+    DEVMODEW* devMode = reinterpret_cast<DEVMODEW*>(buffer.data());
+    wstringArray media = schema.GetOptions(PrintSchema::MakePath(L"psk:PageMediaSize"));
+    wstring paperName = (devMode->dmFields & DM_PAPERSIZE) ? PaperOptionName(devMode->dmPaperSize) : CustomPaper;
+    if (media.count() > 0) {
+        short paperSize = PaperSizeOfOption(media.get(0));
+        if (paperSize != 0) {
+            devMode->dmPaperSize = paperSize;
+            devMode->dmFields |= DM_PAPERSIZE;
+            paperName = media.get(0);
+        }
+    }
+    return ToStream(CapabilitiesMarkup(paperName, Measure(devMode)));
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include "foundation/wstring.h"
+#include "printing/IPrintSchemaSource.h"
+
+// Print Schema documents of the program's own, for printers whose platform provider cannot
+// report a schema version: a ticket and a capabilities document made from the device mode
+// and from GDI's device capabilities of an information context on the printer. They carry
+// the features the program reads: the page media size with its option name, the orientation
+// and the imageable area, sizes in micrometres.
+class GdiPrintSchemaSource : public IPrintSchemaSource {
+public:
+    explicit GdiPrintSchemaSource(const wstring& printerName);
+    ~GdiPrintSchemaSource() override = default;
+
+    IStream* ConvertDevModeToPrintTicket(const DEVMODEW* devMode, int scope) override;
+    IStream* GetPrintCapabilities(IStream* ticket) override;
+
+    // The paper and its imageable area in portrait, in micrometres.
+    struct PageMetrics {
+        LONG width, height;
+        LONG originX, originY, extentWidth, extentHeight;
+    };
+    // Measured on an information context for the printer with `devMode` turned to portrait.
+    PageMetrics Measure(const DEVMODEW* devMode) const;
+
+    // The Print Schema option name of a device mode paper size; a custom name when the paper
+    // has no keyword here.
+    static wstring PaperOptionName(short paperSize);
+    // The device mode paper size of an option name; 0 when it is not one of ours.
+    static short PaperSizeOfOption(const wstring& optionName);
+
+    static wstring TicketMarkup(const wstring& paperName, const PageMetrics& metrics, bool landscape);
+    static wstring CapabilitiesMarkup(const wstring& paperName, const PageMetrics& metrics);
+
+private:
+    wstring printerName;
+};
