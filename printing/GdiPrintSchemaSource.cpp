@@ -127,7 +127,13 @@ GdiPrintSchemaSource::PageMetrics GdiPrintSchemaSource::Measure(const DEVMODEW* 
     if (portrait->dmFields & DM_ORIENTATION) {
         portrait->dmOrientation = DMORIENT_PORTRAIT;
     }
-    HDC ic = CheckWin32(CreateICW(nullptr, printerName.c_str(), nullptr, portrait));
+    HDC ic = CreateICW(nullptr, printerName.c_str(), nullptr, portrait);
+    if (ic == nullptr) {
+        // Some systems give no reason for a printer they do not know; the failure must still
+        // carry a code that is not success.
+        DWORD error = GetLastError();
+        throw Exception(error != 0 ? error : ERROR_INVALID_PRINTER_NAME);
+    }
     int dpiX = GetDeviceCaps(ic, LOGPIXELSX);
     int dpiY = GetDeviceCaps(ic, LOGPIXELSY);
     PageMetrics metrics = {};

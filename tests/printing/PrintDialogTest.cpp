@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include <cwchar>
+#include "PrintingTestSupport.h"
+#include "foundation/Exception.h"
+#include "printing/GdiPrintSchemaSource.h"
+#include "printing/PrintDialog.h"
+#include "printing/PrintTicketProvider.h"
+#include "printing/Utf8.h"
+
+namespace {
+
+DWORD CodeOf(void (*action)())
+{
+    try {
+        action();
+    } catch (const Exception& e) {
+        return e.code;
+    }
+    return 0;
+}
+
+void ReadTicketFixture(PrintDialog& dialog, const char* name)
+{
+    IStream* stream = FixtureStream(name);
+    PrintSchema schema(stream);
+    stream->Release();
+    dialog.ReadTicket(schema);
+}
+
+// Points the dialog at `printerName`, with a copy of `from`'s device mode.
+void SelectPrinter(PrintDialog& dialog, const wchar_t* printerName, const PrintDialog& from)
+{
+    size_t nameLength = wcslen(printerName) + 1;
+    HGLOBAL names = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVNAMES) + nameLength * 2 + 4);
+    DEVNAMES* devNames = static_cast<DEVNAMES*>(GlobalLock(names));
+    devNames->wDeviceOffset = sizeof(DEVNAMES) / 2;
+    memcpy(reinterpret_cast<wchar_t*>(devNames) + devNames->wDeviceOffset, printerName, nameLength * 2);
+    devNames->wDriverOffset = devNames->wOutputOffset = static_cast<WORD>(devNames->wDeviceOffset + nameLength - 1);
+    GlobalUnlock(names);
+    SIZE_T size = GlobalSize(from.printDlg.hDevMode);
+    HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE, size);
+    memcpy(GlobalLock(mode), GlobalLock(from.printDlg.hDevMode), size);
+    GlobalUnlock(from.printDlg.hDevMode);
+    GlobalUnlock(mode);
+    dialog.printDlg.hDevNames = names;
+    dialog.printDlg.hDevMode = mode;
+}
+
+void SetOrientation(PrintDialog& dialog, short orientation)
+{
+    DEVMODEW* devMode = static_cast<DEVMODEW*>(GlobalLock(dialog.printDlg.hDevMode));
+    devMode->dmOrientation = orientation;
+    devMode->dmFields |= DM_ORIENTATION;
+    GlobalUnlock(dialog.printDlg.hDevMode);
+}
+
+}
+
+TEST(PrintDialog, MicrometresBecomeUnitsOf96PerInch)
+{
+    EXPECT_NEAR(793.7, PrintDialog::MicrometresToUnits(L"210000"), 0.05);
+    EXPECT_NEAR(1122.5, PrintDialog::MicrometresToUnits(L" 297000 "), 0.05);
+    EXPECT_EQ(87u, CodeOf([] { PrintDialog::MicrometresToUnits(L"  "); }));
+    EXPECT_EQ(static_cast<DWORD>(DISP_E_TYPEMISMATCH), CodeOf([] { PrintDialog::MicrometresToUnits(L"A4"); }));
+}
+
+TEST(PrintDialog, TicketGivesThePageSwappedInLandscape)
+{
+    PrintDialog dialog(PrintDialog::Deferred);
+    EXPECT_FALSE(dialog.HasPrinter());
+    ReadTicketFixture(dialog, "ticket-a4.xml");
+    EXPECT_STREQ(L"psk:ISOA4", dialog.mediaSizeName.c_str());
+    EXPECT_NEAR(793.7, dialog.pageWidth, 0.05);
+    EXPECT_NEAR(1122.5, dialog.pageHeight, 0.05);
+
+    dialog.landscape = true;
+    ReadTicketFixture(dialog, "ticket-a4.xml");
+    EXPECT_NEAR(1122.5, dialog.pageWidth, 0.05);
+    EXPECT_NEAR(793.7, dialog.pageHeight, 0.05);
+}
+
+TEST(PrintDialog, TicketWithoutMediaSizeLeavesThePageEmpty)
+{
+    PrintDialog dialog(PrintDialog::Deferred);
+    ReadTicketFixture(dialog, "ticket-no-media.xml");
+    EXPECT_TRUE(dialog.mediaSizeName.isEmpty());
+    EXPECT_EQ(0.0f, dialog.pageWidth);
+    EXPECT_EQ(0.0f, dialog.pageHeight);
+}
+
+TEST(PrintDialog, MissingPropertiesRaise87AndKeepWhatWasRead)
+{
+    PrintDialog dialog(PrintDialog::Deferred);
+    IStream* stream = TextStream(
+        "<psf:PrintTicket xmlns:psf='f'><psf:Feature name='psk:PageMediaSize'><psf:Option name='psk:ISOA4'>"
+        "<psf:ScoredProperty name='psk:MediaSizeWidth'><psf:Value>210000</psf:Value></psf:ScoredProperty>"
+        "</psf:Option></psf:Feature></psf:PrintTicket>");
+    PrintSchema ticket(stream);
+    stream->Release();
+    try {
+        dialog.ReadTicket(ticket);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(87u, e.code);
+    }
+    EXPECT_STREQ(L"psk:ISOA4", dialog.mediaSizeName.c_str());
+    EXPECT_EQ(0.0f, dialog.pageWidth);
+
+    IStream* capabilities = FixtureStream("ticket-a4.xml");
+    PrintSchema notCapabilities(capabilities);
+    capabilities->Release();
+    EXPECT_THROW(dialog.ReadCapabilities(notCapabilities), Exception);
+}
+
+TEST(PrintDialog, CapabilitiesGiveTheImageableAreaUnswapped)
+{
+    PrintDialog dialog(PrintDialog::Deferred);
+    dialog.landscape = true;
+    IStream* stream = FixtureStream("capabilities.xml");
+    PrintSchema capabilities(stream);
+    stream->Release();
+    dialog.ReadCapabilities(capabilities);
+    EXPECT_NEAR(16.0, dialog.imageableOriginX, 0.05);
+    EXPECT_NEAR(16.0, dialog.imageableOriginY, 0.05);
+    EXPECT_NEAR(761.7, dialog.imageableWidth, 0.05);
+    EXPECT_NEAR(1090.5, dialog.imageableHeight, 0.05);
+}
+
+// The default printer of the test machine is an A4 PDF printer.
+TEST(PrintDialog, DefaultPrinterSettingsComeFromItsTicket)
+{
+    PrintDialog dialog;
+    ASSERT_TRUE(dialog.HasPrinter());
+    EXPECT_FALSE(dialog.GetPrinterName().isEmpty());
+    EXPECT_EQ(66u, dialog.printDlg.lStructSize);
+    EXPECT_STREQ(L"psk:ISOA4", dialog.mediaSizeName.c_str());
+    EXPECT_NEAR(793.7, dialog.pageWidth, 1.0);
+    EXPECT_NEAR(1122.5, dialog.pageHeight, 1.0);
+    EXPECT_GE(dialog.imageableOriginX, 0.0f);
+    EXPECT_GT(dialog.imageableWidth, 600.0f);
+    EXPECT_LE(dialog.imageableOriginX + dialog.imageableWidth, dialog.pageWidth + 0.5f);
+    EXPECT_GT(dialog.imageableHeight, 900.0f);
+
+    float width = dialog.pageWidth, height = dialog.pageHeight;
+    float areaWidth = dialog.imageableWidth;
+    SetOrientation(dialog, DMORIENT_LANDSCAPE);
+    dialog.Update();
+    EXPECT_TRUE(dialog.landscape);
+    EXPECT_EQ(height, dialog.pageWidth);
+    EXPECT_EQ(width, dialog.pageHeight);
+    EXPECT_EQ(areaWidth, dialog.imageableWidth);
+}
+
+TEST(PrintDialog, PageTicketIsAPrintSchemaTicket)
+{
+    PrintDialog dialog;
+    IStream* ticket = dialog.GetPrintTicket(0);
+    std::string text = StreamBytes(ticket);
+    ticket->Release();
+    EXPECT_NE(std::string::npos, text.find("PrintTicket")) << text;
+    EXPECT_NE(std::string::npos, text.find("psk:PageMediaSize")) << text;
+}
+
+TEST(PrintDialog, UnknownPrinterFailsCleanly)
+{
+    PrintDialog known;
+    PrintDialog dialog(PrintDialog::Deferred);
+    SelectPrinter(dialog, L"Quorvane No Such Printer", known);
+    try {
+        dialog.Update();
+        FAIL() << "a printer that does not exist was read";
+    } catch (const Exception& e) {
+        EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME), e.code);
+    }
+    EXPECT_STREQ(L"Quorvane No Such Printer", dialog.GetPrinterName().c_str());
+    EXPECT_EQ(0.0f, dialog.pageWidth);
+}
+
+TEST(PrintTicketSources, NullArgumentsRaise87BeforeAnyPrinterIsAsked)
+{
+    EXPECT_EQ(87u, CodeOf([] { PrintTicket::ConvertDevModeToPrintTicket(L"PDF", nullptr, 0); }));
+    EXPECT_EQ(87u, CodeOf([] { PrintTicket::GetPrintCapabilities(L"PDF", nullptr); }));
+}
+
+TEST(PrintTicketSources, PaperNamesRoundTrip)
+{
+    EXPECT_STREQ(L"psk:ISOA4", GdiPrintSchemaSource::PaperOptionName(DMPAPER_A4).c_str());
+    EXPECT_STREQ(L"psk:NorthAmericaLetter", GdiPrintSchemaSource::PaperOptionName(DMPAPER_LETTER).c_str());
+    EXPECT_STREQ(L"psk:CustomMediaSize", GdiPrintSchemaSource::PaperOptionName(DMPAPER_USER).c_str());
+    EXPECT_EQ(DMPAPER_JAPANESE_POSTCARD, GdiPrintSchemaSource::PaperSizeOfOption(L"psk:JapanHagakiPostcard"));
+    EXPECT_EQ(0, GdiPrintSchemaSource::PaperSizeOfOption(L"psk:isoa4"));
+}
+
+TEST(PrintTicketSources, GdiDocumentsReadBackThroughTheSchemaReader)
+{
+    GdiPrintSchemaSource::PageMetrics metrics = {210000, 297000, 4000, 5000, 202000, 287000};
+    IStream* ticketStream = TextStream(ToUtf8(GdiPrintSchemaSource::TicketMarkup(L"psk:ISOA4", metrics, true)));
+    PrintDialog dialog(PrintDialog::Deferred);
+    dialog.landscape = true;
+    {
+        PrintSchema ticket(ticketStream);
+        dialog.ReadTicket(ticket);
+        wstringArray orientation = ticket.GetOptions(PrintSchema::MakePath(L"psk:PageOrientation"));
+        ASSERT_EQ(1, orientation.count());
+        EXPECT_STREQ(L"psk:Landscape", orientation.get(0).c_str());
+    }
+    ticketStream->Release();
+    EXPECT_NEAR(1122.5, dialog.pageWidth, 0.05);
+    EXPECT_NEAR(793.7, dialog.pageHeight, 0.05);
+
+    IStream* capabilitiesStream = TextStream(ToUtf8(GdiPrintSchemaSource::CapabilitiesMarkup(L"psk:ISOA4", metrics)));
+    PrintSchema capabilities(capabilitiesStream);
+    capabilitiesStream->Release();
+    dialog.ReadCapabilities(capabilities);
+    EXPECT_NEAR(4000 / 25400.0 * 96, dialog.imageableOriginX, 0.05);
+    EXPECT_NEAR(5000 / 25400.0 * 96, dialog.imageableOriginY, 0.05);
+    EXPECT_NEAR(202000 / 25400.0 * 96, dialog.imageableWidth, 0.05);
+    EXPECT_NEAR(287000 / 25400.0 * 96, dialog.imageableHeight, 0.05);
+}
