@@ -5,6 +5,8 @@
 #include <initializer_list>
 
 #include "foundation/Check.h"
+#include "foundation/ComStream.h"
+#include "imaging/WicCodec.h"
 
 namespace {
 
@@ -153,12 +155,145 @@ void MakeBmpFileHeader(const PackedDibLayout& layout, BYTE header[14])
     memcpy(header + 10, &pixelOffset, 4);
 }
 
-void WritePackedDibAsBmp(const void* block, SIZE_T blockSize, IStream* stream)
+void WritePackedDibAsBmp(const void* block, SIZE_T blockSize, OutputStream& stream)
 {
-    CheckArg(stream != nullptr);
     const PackedDibLayout layout = MeasurePackedDib(block, blockSize);
     BYTE header[FileHeaderBytes];
     MakeBmpFileHeader(layout, header);
-    CheckHr(stream->Write(header, FileHeaderBytes, nullptr));
-    CheckHr(stream->Write(block, layout.dibBytes, nullptr));
+    stream.write(header, FileHeaderBytes);
+    stream.write(block, layout.dibBytes);
+}
+
+namespace {
+
+// Frees a global block unless it was handed on.
+class GlobalBlock {
+public:
+    explicit GlobalBlock(HGLOBAL handle) : handle(handle) {}
+    ~GlobalBlock()
+    {
+        if (handle) {
+            GlobalFree(handle);
+        }
+    }
+    GlobalBlock(const GlobalBlock&) = delete;
+    GlobalBlock& operator=(const GlobalBlock&) = delete;
+    HGLOBAL release()
+    {
+        HGLOBAL h = handle;
+        handle = nullptr;
+        return h;
+    }
+    HGLOBAL handle;
+};
+
+// Keeps a global block locked for the lifetime of the object.
+class GlobalLockScope {
+public:
+    explicit GlobalLockScope(HGLOBAL handle) : handle(handle), data(GlobalLock(handle)) {}
+    ~GlobalLockScope()
+    {
+        if (data) {
+            GlobalUnlock(handle);
+        }
+    }
+    GlobalLockScope(const GlobalLockScope&) = delete;
+    GlobalLockScope& operator=(const GlobalLockScope&) = delete;
+    HGLOBAL handle;
+    void* data;
+};
+
+// Closes the clipboard when the scope ends.
+class ClipboardScope {
+public:
+    explicit ClipboardScope(HWND owner) : open(OpenClipboard(owner) != FALSE) {}
+    ~ClipboardScope()
+    {
+        if (open) {
+            CloseClipboard();
+        }
+    }
+    ClipboardScope(const ClipboardScope&) = delete;
+    ClipboardScope& operator=(const ClipboardScope&) = delete;
+    bool open;
+};
+
+}  // namespace
+
+void PutDibOnClipboard(IStream* stream, HWND owner)
+{
+    CheckArg(stream != nullptr);
+    stream->AddRef();
+    InputComStream input(stream);
+    const DWORD size = static_cast<DWORD>(input.seek(0, STREAM_SEEK_END));
+    CheckArg(size > FileHeaderBytes);
+    input.seek(FileHeaderBytes, STREAM_SEEK_SET);
+    const DWORD dibBytes = size - FileHeaderBytes;
+
+    GlobalBlock block(GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, dibBytes));
+    if (block.handle == nullptr) {
+        throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    {
+        GlobalLockScope lock(block.handle);
+        if (lock.data == nullptr) {
+            ThrowLastError();
+        }
+        bool eof = false;
+        input.read(lock.data, dibBytes, eof);
+    }
+
+    DWORD error = ERROR_SUCCESS;
+    {
+        ClipboardScope clipboard(owner);
+        if (!clipboard.open || !EmptyClipboard() || SetClipboardData(CF_DIB, block.handle) == nullptr) {
+            error = GetLastError();
+        } else {
+            block.release();  // the clipboard owns it now
+        }
+    }
+    if (error != ERROR_SUCCESS || block.handle != nullptr) {
+        throw Exception(error != ERROR_SUCCESS ? error : ERROR_INVALID_FUNCTION);
+    }
+}
+
+IStream* ReadClipboardDib(HWND owner)
+{
+    if (!IsClipboardFormatAvailable(CF_DIB)) {
+        return nullptr;
+    }
+    OutputComStream output;
+    output.create();
+    {
+        ClipboardScope clipboard(owner);
+        if (!clipboard.open) {
+            return output.detach();
+        }
+        HANDLE data = GetClipboardData(CF_DIB);
+        if (data == nullptr) {
+            return output.detach();
+        }
+        GlobalLockScope lock(data);
+        if (lock.data == nullptr) {
+            throw Exception(ERROR_INVALID_PARAMETER);
+        }
+        // The block's own size is the only bound its header is trusted within.
+        WritePackedDibAsBmp(lock.data, GlobalSize(data), output);
+    }
+    return output.detach();
+}
+
+IWICBitmapSource* DecodeClipboardDib(HWND owner)
+{
+    IStream* stream = ReadClipboardDib(owner);
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    InputComStream held(stream);  // releases this function's reference on every path
+    WIC::BitmapDecoder decoder;
+    decoder.InitializeFromStream(stream);
+    if (decoder.IsEmpty()) {
+        throw Exception(ERROR_INVALID_FUNCTION);
+    }
+    return decoder.GetFrame(0);
 }

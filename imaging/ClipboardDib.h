@@ -3,6 +3,8 @@
 #include <objidl.h>
 #include <wincodec.h>
 
+#include "foundation/Stream.h"
+
 // Image exchange with other programs through the clipboard, in the one format CF_DIB.
 
 // The bytes of a packed DIB (BITMAPINFOHEADER or a later header, masks, colour table,
@@ -20,11 +22,13 @@ PackedDibLayout MeasurePackedDib(const void* block, SIZE_T blockSize);
 // Fills the 14-byte BMP file header for a measured packed DIB.
 void MakeBmpFileHeader(const PackedDibLayout& layout, BYTE header[14]);
 
-// Writes the BMP file header and the packed DIB of the block to the stream.
-void WritePackedDibAsBmp(const void* block, SIZE_T blockSize, IStream* stream);
+// Writes the BMP file header and the packed DIB of the block to the stream; nothing is
+// written for a block that MeasurePackedDib rejects.
+void WritePackedDibAsBmp(const void* block, SIZE_T blockSize, OutputStream& stream);
 
 // Puts the DIB of a BMP file held in the stream (everything after its 14-byte file header)
-// on the clipboard as CF_DIB. The owner may be null.
+// on the clipboard as CF_DIB. The owner may be null. The caller keeps its reference to the
+// stream.
 void PutDibOnClipboard(IStream* stream, HWND owner);
 
 // A new memory stream with a BMP file made from the clipboard's CF_DIB, or null when the

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/ComStream.h"
 #include "foundation/Exception.h"
 #include "imaging/ClipboardDib.h"
 
@@ -215,8 +216,8 @@ TEST(PackedDib, HostileHeadersAreRejectedWithoutReadingPastTheBlock)
             PutProfile(bytes, c.csType, c.profileOffset, c.profileSize);
         }
         GuardedBlock block(bytes);
-        IStream* stream = nullptr;
-        ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+        OutputComStream stream;
+        stream.create();
         try {
             WritePackedDibAsBmp(block.data, block.size, stream);
             ADD_FAILURE() << "accepted";
@@ -224,9 +225,8 @@ TEST(PackedDib, HostileHeadersAreRejectedWithoutReadingPastTheBlock)
             EXPECT_EQ(87u, e.code);
         }
         STATSTG stat = {};
-        stream->Stat(&stat, STATFLAG_NONAME);
+        stream.get()->Stat(&stat, STATFLAG_NONAME);
         EXPECT_EQ(0u, stat.cbSize.QuadPart) << "nothing is written for a rejected block";
-        stream->Release();
     }
 }
 
@@ -245,9 +245,10 @@ TEST(PackedDib, NullBlockIsAnInvalidArgument)
 TEST(PackedDib, WrittenStreamIsFileHeaderThenTheWholeDib)
 {
     GuardedBlock block(MakeBlock(Fields(40, 3, -2, 24, BI_RGB), 40 + 24));
-    IStream* stream = nullptr;
-    ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &stream));
-    WritePackedDibAsBmp(block.data, block.size, stream);
+    OutputComStream output;
+    output.create();
+    WritePackedDibAsBmp(block.data, block.size, output);
+    IStream* stream = output.get();
     HGLOBAL memory = nullptr;
     ASSERT_EQ(S_OK, GetHGlobalFromStream(stream, &memory));
     STATSTG stat = {};
@@ -257,5 +258,4 @@ TEST(PackedDib, WrittenStreamIsFileHeaderThenTheWholeDib)
     EXPECT_EQ('B', written[0]);
     EXPECT_EQ(0, memcmp(written + 14, block.data, 64));
     GlobalUnlock(memory);
-    stream->Release();
 }

@@ -1,0 +1,246 @@
+// Copy and paste through the clipboard, CF_DIB only, with blocks written as other programs
+// would write them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "imaging/ClipboardDib.h"
+#include "imaging/WIC.h"
+#include "ImageTestSupport.h"
+
+using namespace imagetest;
+
+namespace {
+
+// Puts raw bytes on the clipboard in one format, as another program would.
+void PutOnClipboard(UINT format, const void* bytes, size_t size)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    ASSERT_NE(nullptr, block);
+    memcpy(GlobalLock(block), bytes, size);
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    ASSERT_NE(nullptr, SetClipboardData(format, block));
+    ASSERT_TRUE(CloseClipboard());
+}
+
+std::vector<BYTE> StreamBytes(IStream* stream)
+{
+    HGLOBAL memory = nullptr;
+    EXPECT_EQ(S_OK, GetHGlobalFromStream(stream, &memory));
+    STATSTG stat = {};
+    EXPECT_EQ(S_OK, stream->Stat(&stat, STATFLAG_NONAME));
+    std::vector<BYTE> bytes(size_t(stat.cbSize.QuadPart));
+    if (!bytes.empty()) {
+        memcpy(bytes.data(), GlobalLock(memory), bytes.size());
+        GlobalUnlock(memory);
+    }
+    return bytes;
+}
+
+DWORD PixelOffset(const std::vector<BYTE>& file)
+{
+    DWORD offset = 0;
+    memcpy(&offset, file.data() + 10, 4);
+    return offset;
+}
+
+std::vector<BYTE> InfoHeader(DWORD size, LONG width, LONG height, WORD bits, DWORD compression, DWORD clrUsed = 0)
+{
+    std::vector<BYTE> bytes(size);
+    BITMAPINFOHEADER h = {};
+    h.biSize = size;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = bits;
+    h.biCompression = compression;
+    h.biClrUsed = clrUsed;
+    memcpy(bytes.data(), &h, sizeof h);
+    return bytes;
+}
+
+void Append(std::vector<BYTE>& bytes, const std::vector<BYTE>& more)
+{
+    bytes.insert(bytes.end(), more.begin(), more.end());
+}
+
+void AppendDwords(std::vector<BYTE>& bytes, std::initializer_list<DWORD> values)
+{
+    for (DWORD v : values) {
+        const BYTE* p = reinterpret_cast<const BYTE*>(&v);
+        bytes.insert(bytes.end(), p, p + 4);
+    }
+}
+
+// Decodes what is on the clipboard; fails the test when nothing comes back.
+Image Paste()
+{
+    IWICBitmapSource* pasted = DecodeClipboardDib(nullptr);
+    EXPECT_NE(nullptr, pasted);
+    if (pasted == nullptr) {
+        return Image();
+    }
+    Image image = FromSource(pasted);
+    pasted->Release();
+    return image;
+}
+
+void CopyImage(IWICBitmapSource* source)
+{
+    source->AddRef();
+    WIC::BitmapSource wrapper(source);
+    IStream* stream = wrapper.EncodeBmpToStream();
+    PutDibOnClipboard(stream, nullptr);
+    stream->Release();
+}
+
+}  // namespace
+
+TEST(Clipboard, CopyThenPasteKeepsThePixelsOf24And32BitImages)
+{
+    // A 32-bit capture: opaque premultiplied BGRA.
+    const Image capture = NoiseImage(7, 5, 3, true);
+    IWICBitmap* bitmap = ToBitmap(capture);
+    CopyImage(bitmap);
+    bitmap->Release();
+    Image back = Paste();
+    ASSERT_EQ(7u, back.width);
+    ASSERT_EQ(5u, back.height);
+    EXPECT_EQ(capture.pixels, back.pixels);
+
+    // A 24-bit image of odd width, so that its rows are padded.
+    const UINT width = 5, height = 3, stride = 16;
+    std::vector<BYTE> bgr(stride * height);
+    for (size_t i = 0; i < bgr.size(); ++i) {
+        bgr[i] = static_cast<BYTE>(i * 37 + 11);
+    }
+    IWICBitmap* bgrBitmap = WIC::CreateBitmapFromMemory(width, height, GUID_WICPixelFormat24bppBGR, bgr.data());
+    const Image expected = FromSource(bgrBitmap);
+    CopyImage(bgrBitmap);
+    bgrBitmap->Release();
+    back = Paste();
+    ASSERT_EQ(width, back.width);
+    ASSERT_EQ(height, back.height);
+    EXPECT_EQ(expected.pixels, back.pixels);
+}
+
+TEST(Clipboard, OnlyTextOnTheClipboardGivesNull)
+{
+    const wchar_t text[] = L"テキスト";
+    PutOnClipboard(CF_UNICODETEXT, text, sizeof text);
+    EXPECT_EQ(nullptr, ReadClipboardDib(nullptr));
+    EXPECT_EQ(nullptr, DecodeClipboardDib(nullptr));
+}
+
+TEST(Clipboard, PastedBlocksGetTheirPixelOffsetsAndDecode)
+{
+    // 8 bits, biClrUsed 0: 256 table entries before the pixels; pixel 0 uses entry 255.
+    std::vector<BYTE> indexed = InfoHeader(40, 4, 1, 8, BI_RGB);
+    std::vector<BYTE> table(1024);
+    table[255 * 4 + 2] = 0xC0;  // entry 255: red 0xC0
+    Append(indexed, table);
+    Append(indexed, {255, 0, 0, 0});
+    PutOnClipboard(CF_DIB, indexed.data(), indexed.size());
+    IStream* stream = ReadClipboardDib(nullptr);
+    ASSERT_NE(nullptr, stream);
+    EXPECT_EQ(1078u, PixelOffset(StreamBytes(stream)));
+    stream->Release();
+    Image image = Paste();
+    ASSERT_EQ(4u, image.width);
+    EXPECT_EQ(Bgra(0, 0, 0xC0), image.at(0, 0));
+    EXPECT_EQ(Bgra(0, 0, 0), image.at(1, 0));
+
+    // 32 bits with bit fields after a 40-byte header.
+    std::vector<BYTE> fields = InfoHeader(40, 1, 1, 32, BI_BITFIELDS);
+    AppendDwords(fields, {0xFF0000, 0xFF00, 0xFF, 0x00123456});
+    PutOnClipboard(CF_DIB, fields.data(), fields.size());
+    stream = ReadClipboardDib(nullptr);
+    ASSERT_NE(nullptr, stream);
+    EXPECT_EQ(66u, PixelOffset(StreamBytes(stream)));
+    stream->Release();
+    image = Paste();
+    ASSERT_EQ(1u, image.width);
+    EXPECT_EQ(0x00123456u, image.at(0, 0) & 0xFFFFFF);
+
+    // 24 bits, width 3: rows of 12 bytes; the second row (the top one) starts at byte 12.
+    std::vector<BYTE> rgb = InfoHeader(40, 3, 2, 24, BI_RGB);
+    std::vector<BYTE> rows(24);
+    rows[12] = 0x10;           // top row, first pixel: blue 0x10
+    rows[12 + 8] = 0x20;       // top row, last pixel: red 0x20
+    rows[0 + 7] = 0x30;        // bottom row, last pixel: green 0x30
+    Append(rgb, rows);
+    PutOnClipboard(CF_DIB, rgb.data(), rgb.size());
+    stream = ReadClipboardDib(nullptr);
+    ASSERT_NE(nullptr, stream);
+    std::vector<BYTE> file = StreamBytes(stream);
+    stream->Release();
+    EXPECT_EQ(54u, PixelOffset(file));
+    EXPECT_EQ(14u + 40 + 24, file.size());
+    image = Paste();
+    ASSERT_EQ(3u, image.width);
+    ASSERT_EQ(2u, image.height);
+    EXPECT_EQ(Bgra(0x10, 0, 0), image.at(0, 0));
+    EXPECT_EQ(Bgra(0, 0, 0x20), image.at(2, 0));
+    EXPECT_EQ(Bgra(0, 0x30, 0), image.at(2, 1));
+}
+
+// Headers other programs write that a 40-byte rule would get wrong.
+TEST(Clipboard, TopDownRowsAndVersion5HeadersDecodeCorrectly)
+{
+    std::vector<BYTE> topDown = InfoHeader(40, 3, -2, 24, BI_RGB);
+    std::vector<BYTE> rows(24);
+    rows[0] = 0x44;        // first row in the block is the top row
+    rows[12 + 2] = 0x55;   // bottom row, first pixel: red
+    Append(topDown, rows);
+    PutOnClipboard(CF_DIB, topDown.data(), topDown.size());
+    Image image = Paste();
+    ASSERT_EQ(2u, image.height);
+    EXPECT_EQ(Bgra(0x44, 0, 0), image.at(0, 0));
+    EXPECT_EQ(Bgra(0, 0, 0x55), image.at(0, 1));
+
+    // A version 5 header holds its masks itself: no 12 bytes follow it.
+    std::vector<BYTE> v5 = InfoHeader(124, 2, 1, 32, BI_BITFIELDS);
+    const DWORD masks[] = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    memcpy(v5.data() + 40, masks, sizeof masks);
+    const DWORD srgb = 0x73524742;  // 'sRGB'
+    memcpy(v5.data() + 56, &srgb, 4);
+    AppendDwords(v5, {0xFF102030, 0xFF405060});
+    PutOnClipboard(CF_DIB, v5.data(), v5.size());
+    IStream* stream = ReadClipboardDib(nullptr);
+    ASSERT_NE(nullptr, stream);
+    std::vector<BYTE> file = StreamBytes(stream);
+    stream->Release();
+    EXPECT_EQ(14u + 124, PixelOffset(file));
+    EXPECT_EQ(14u + 124 + 8, file.size());
+    image = Paste();
+    ASSERT_EQ(2u, image.width);
+    EXPECT_EQ(0x102030u, image.at(0, 0) & 0xFFFFFF);
+    EXPECT_EQ(0x405060u, image.at(1, 0) & 0xFFFFFF);
+}
+
+TEST(Clipboard, MalformedBlockOnTheClipboardRaises87)
+{
+    // Claims 1000 × 1000 pixels in a block of 44 bytes.
+    std::vector<BYTE> block = InfoHeader(40, 1000, 1000, 24, BI_RGB);
+    block.resize(44);
+    PutOnClipboard(CF_DIB, block.data(), block.size());
+    EXPECT_EQ(87u, CodeOf([] { ReadClipboardDib(nullptr); }));
+    EXPECT_EQ(87u, CodeOf([] { DecodeClipboardDib(nullptr); }));
+    // The clipboard was closed again: another program can open it.
+    EXPECT_TRUE(OpenClipboard(nullptr));
+    CloseClipboard();
+}
+
+TEST(Clipboard, CopyOfAStreamWithoutADibIsRefused)
+{
+    IStream* stream = nullptr;
+    ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+    ULONG written = 0;
+    stream->Write("BM", 2, &written);
+    EXPECT_EQ(87u, CodeOf([&] { PutDibOnClipboard(stream, nullptr); }));
+    EXPECT_EQ(87u, CodeOf([] { PutDibOnClipboard(nullptr, nullptr); }));
+    stream->Release();
+}
