@@ -1,0 +1,276 @@
+#include "capture/ElementFinder.h"
+#include "capture/WindowBounds.h"
+#include "capture/WindowTreeAutomation.h"
+#include "foundation/Check.h"
+
+namespace {
+
+// Holds one COM reference for the life of a block.
+template <class T>
+class Held {
+public:
+    Held() : object(nullptr) {}
+    explicit Held(T* object) : object(object) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() { reset(nullptr); }
+
+    T** out()
+    {
+        reset(nullptr);
+        return &object;
+    }
+    void** outVoid() { return reinterpret_cast<void**>(out()); }
+    T* get() const { return object; }
+    T* operator->() const { return object; }
+    T* detach()
+    {
+        T* result = object;
+        object = nullptr;
+        return result;
+    }
+    void reset(T* other)
+    {
+        if (object != nullptr) {
+            object->Release();
+        }
+        object = other;
+    }
+
+private:
+    T* object;
+};
+
+// The top-level windows from the top of the z-order down.
+template <class Visit>
+HWND WalkTopLevelWindows(Visit visit)
+{
+    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window != nullptr;
+         window = GetWindow(window, GW_HWNDNEXT)) {
+        if (visit(window)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+HRESULT CreateAutomation(IUIAutomation** automation)
+{
+    HRESULT hr = CoCreateInstance(CLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IUIAutomation, reinterpret_cast<void**>(automation));
+    if (hr == REGDB_E_CLASSNOTREG) {
+        // No UI Automation on this system: the elements come from the window tree instead.
+        return WindowTreeAutomation::Create(automation);
+    }
+    return hr;
+}
+
+ElementFinder::ElementFinder(AutomationFactory factory)
+    : notifyWindow(nullptr),
+      resultWindow(nullptr),
+      requestExclude(nullptr),
+      requestMessage(0),
+      threadStarted(0),
+      requestPending(0),
+      automationFactory(factory)
+{
+    wakeEvent.create();
+}
+
+ElementFinder::~ElementFinder()
+{
+    InterlockedCompareExchange(&running, 0, 1);
+    wakeEvent.set();
+    // The lock and the event are members: the thread must be gone before they are.
+    stop();
+}
+
+HWND ElementFinder::FindTopWindow(Rect& rect, HWND exclude)
+{
+    Rect screen = VirtualScreenRect();
+    HWND found = WalkTopLevelWindows([&](HWND window) {
+        if (window == exclude || !IsCapturableWindow(window) ||
+            (GetWindowLongW(window, GWL_STYLE) & WS_SYSMENU) == 0) {
+            return false;
+        }
+        Rect bounds = IntersectRects(WindowBounds(window), screen);
+        if (bounds.right - bounds.left > 0 && bounds.bottom - bounds.top > 0) {
+            rect = bounds;
+            return true;
+        }
+        return false;
+    });
+    if (found != nullptr) {
+        return found;
+    }
+    rect = Rect(0, 0, GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    return GetDesktopWindow();
+}
+
+void ElementFinder::SetNotifyWindow(HWND window)
+{
+    CriticalSection::Lock hold(lock);
+    notifyWindow = window;
+}
+
+HWND ElementFinder::GetNotifyWindow()
+{
+    CriticalSection::Lock hold(lock);
+    return notifyWindow;
+}
+
+HWND ElementFinder::WindowAtPoint(const Point& point, HWND exclude)
+{
+    HWND notify = GetNotifyWindow();
+    if (notify == nullptr) {
+        throw Exception(ERROR_INVALID_FUNCTION);
+    }
+    Rect screen = VirtualScreenRect();
+    HWND found = WalkTopLevelWindows([&](HWND window) {
+        if (window == notify || window == exclude || !IsCapturableWindow(window)) {
+            return false;
+        }
+        return IntersectRects(WindowBounds(window), screen).Contains(point);
+    });
+    return found != nullptr ? found : GetDesktopWindow();
+}
+
+void ElementFinder::Request(const Point& point, HWND exclude)
+{
+    HWND notify;
+    {
+        CriticalSection::Lock hold(lock);
+        if (notifyWindow == nullptr) {
+            throw Exception(ERROR_INVALID_FUNCTION);
+        }
+        notify = notifyWindow;
+        requestPoint = point;
+        requestExclude = exclude;
+        requestMessage = ElementResultMessage;
+    }
+    InterlockedCompareExchange(&requestPending, 1, 0);
+    if (InterlockedCompareExchange(&threadStarted, 1, 0) == 0) {
+        if (!start(reinterpret_cast<UINT_PTR>(notify))) {
+            ThrowLastError();
+        }
+    }
+    wakeEvent.set();
+}
+
+Rect ElementFinder::GetResult(HWND& window)
+{
+    CriticalSection::Lock hold(lock);
+    if (notifyWindow == nullptr) {
+        throw Exception(ERROR_INVALID_FUNCTION);
+    }
+    window = resultWindow;
+    return resultRect;
+}
+
+DWORD ElementFinder::run(UINT_PTR param)
+{
+    HWND notify = reinterpret_cast<HWND>(param);
+    HRESULT com = CoInitialize(nullptr);
+    Held<IUIAutomation> automation;
+    try {
+        Rect screen = VirtualScreenRect();
+        CheckHr(automationFactory(automation.out()));
+        while (isRunning()) {
+            wakeEvent.wait(INFINITE);
+            // Reset before the request is read: one that arrives during the search leaves the
+            // event signalled and is taken up at once.
+            wakeEvent.reset();
+            InterlockedCompareExchange(&requestPending, 0, 1);
+            if (!isRunning()) {
+                break;
+            }
+            Point point;
+            HWND exclude;
+            UINT message;
+            HWND window;
+            {
+                CriticalSection::Lock hold(lock);
+                point = requestPoint;
+                exclude = requestExclude;
+                message = requestMessage;
+                window = WindowAtPoint(point, exclude);
+            }
+            Rect rect = IntersectRects(WindowBounds(window), screen);
+
+            Held<IUIAutomationCacheRequest> cacheRequest;
+            CheckHr(automation->CreateCacheRequest(cacheRequest.out()));
+            CheckHr(cacheRequest->put_TreeScope(TreeScope_Subtree));
+            CheckHr(cacheRequest->AddProperty(UIA_IsOffscreenPropertyId));
+            CheckHr(cacheRequest->AddProperty(UIA_BoundingRectanglePropertyId));
+            Held<IUIAutomationElement> element;
+            CheckHr(automation->ElementFromHandleBuildCache(window, cacheRequest.get(),
+                                                            element.out()));
+            Held<IUIAutomationElement> found(FindElement(point, element.get(), rect));
+            if (found.get() != nullptr) {
+                {
+                    CriticalSection::Lock hold(lock);
+                    resultWindow = window;
+                    resultRect = rect;
+                }
+                PostMessageW(notify, message, 0, 0);
+            }
+        }
+    } catch (const Exception&) {
+        automation.reset(nullptr);
+        // The next request starts a fresh thread.
+        InterlockedCompareExchange(&threadStarted, 0, 1);
+        if (SUCCEEDED(com)) {
+            CoUninitialize();
+        }
+        PostMessageW(notify, WM_CANCELMODE, 0, 0);
+        return 1;
+    }
+    automation.reset(nullptr);
+    if (SUCCEEDED(com)) {
+        CoUninitialize();
+    }
+    return 0;
+}
+
+IUIAutomationElement* ElementFinder::FindElement(const Point& point, IUIAutomationElement* element,
+                                                 Rect& rect)
+{
+    // A newer request abandons the whole search at the next node.
+    if (InterlockedCompareExchange(&requestPending, 0, 1) == 1) {
+        return nullptr;
+    }
+    Held<IUIAutomationElement> result;
+    CheckHr(element->QueryInterface(IID_IUIAutomationElement, result.outVoid()));
+    Held<IUIAutomationElementArray> children;
+    CheckHr(element->GetCachedChildren(children.out()));
+    if (children.get() == nullptr) {
+        return result.detach();
+    }
+    int length = 0;
+    CheckHr(children->get_Length(&length));
+    for (int i = 0; i < length; ++i) {
+        Held<IUIAutomationElement> child;
+        CheckHr(children->GetElement(i, child.out()));
+        Held<IUIAutomationElement> sub(FindElement(point, child.get(), rect));
+        if (sub.get() == nullptr) {
+            return nullptr;
+        }
+        if (sub.get() != child.get()) {
+            result.reset(sub.detach());
+        }
+        BOOL offscreen = TRUE;
+        CheckHr(child->get_CachedIsOffscreen(&offscreen));
+        if (!offscreen) {
+            RECT bounds;
+            CheckHr(child->get_CachedBoundingRectangle(&bounds));
+            Rect hit = IntersectRects(bounds, rect);
+            if (hit.Contains(point)) {
+                rect = hit;
+                return child.detach();
+            }
+        }
+    }
+    return result.detach();
+}
