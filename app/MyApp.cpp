@@ -51,6 +51,20 @@ Rect MyApp::InitialMainWindowRect()
     return MainWindowRect(workArea, dpiX, dpiY);
 }
 
+int MyApp::RunMainWindow(HWND window)
+{
+    // The property marks the window that a second start hands over to.
+    SetPropW(window, applicationName.c_str(), reinterpret_cast<HANDLE>(1));
+    if (!IsWindow(window)) {
+        throw Exception(ERROR_INVALID_WINDOW_HANDLE);
+    }
+    ShowWindow(window, SW_SHOWDEFAULT);
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    UpdateWindow(window);
+    HACCEL accelerators = CheckWin32(LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(2000)));
+    return RunMessageLoop(accelerators);
+}
+
 int MyApp::Run(const wstringArray& arguments)
 {
     if (arguments.count() > 0) {
@@ -65,10 +79,10 @@ int MyApp::Run(const wstringArray& arguments)
             BringRunningCopyForward(applicationName);
             return 0;
         }
-        // SEAM (main window): MyMainWindow is created at InitialMainWindowRect(), given the
-        // property applicationName = 1, shown topmost and driven by RunMessageLoop with
-        // accelerator table 2000. Until it lands an interactive first start ends as a failed
-        // start, without a message box.
+        // SEAM (main window): MyMainWindow is created here (extended style 0, the class
+        // above, title applicationName, WS_OVERLAPPEDWINDOW, InitialMainWindowRect(), no
+        // parent, no menu of its own) and handed to RunMainWindow. Until it lands an
+        // interactive first start ends as a failed start, without a message box.
         return -1;
     } catch (const Exception& error) {
         ShowError(error);

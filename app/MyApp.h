@@ -14,6 +14,12 @@ public:
     // main window until it is closed.
     int Run(const wstringArray& arguments) override;
 
+    // The interactive mode once the main window exists: marks it with the property
+    // applicationName = 1, shows it topmost and runs the message loop with accelerator table
+    // 2000 until the window posts its quit message. Raises Exception(1400) when the window is
+    // gone, or the system's error when the accelerators cannot be loaded.
+    int RunMainWindow(HWND window);
+
     // "3, 0, 0, 0" gives "3.00": spaces removed, then field 1 + "." + field 2 + field 3.
     // Fewer than three comma-separated fields: last error 87 and Exception(87).
     static wstring MakeVersionText(const wstring& productVersion);

@@ -146,6 +146,11 @@ struct Probe {
     LPARAM lastCommandParam = -1;
     int userMessages = 0;
     int filteredMessages = 0;
+    // What the window looked like from inside the message loop, at its first timer.
+    bool timerSeen = false;
+    bool visible = false;
+    bool topmost = false;
+    HANDLE property = nullptr;
 };
 Probe probe;
 
@@ -162,6 +167,14 @@ LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_USER + 2:
         ++probe.filteredMessages;
+        return 0;
+    case WM_TIMER:
+        KillTimer(window, wParam);
+        probe.timerSeen = true;
+        probe.visible = IsWindowVisible(window) != FALSE;
+        probe.topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        probe.property = GetPropW(window, L"Quorvane");
+        PostQuitMessage(5);
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -197,30 +210,41 @@ protected:
 
 // ---------------------------------------------------------------- message loop and errors
 
+// A Ctrl key held down for this thread while it lives.
+class ControlDown {
+public:
+    ControlDown() { Set(0x80); }
+    ~ControlDown() { Set(0); }
+
+private:
+    static void Set(BYTE state)
+    {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = state;
+        SetKeyboardState(keys);
+    }
+};
+
+
 TEST_F(ProbeWindow, MessageLoopTranslatesAcceleratorsFiltersAndReturnsTheQuitCode)
 {
     ACCEL entry = {FVIRTKEY | FCONTROL, 'S', 1001};
     HACCEL accelerators = CreateAcceleratorTableW(&entry, 1);
     ASSERT_NE(accelerators, nullptr);
-    // Ctrl is down for this thread while the loop translates the key.
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-
     TestApp app;
-    PostMessageW(probe.window, WM_USER + 1, 0, 0);
-    PostMessageW(probe.window, WM_USER + 2, 0, 0);
-    PostMessageW(probe.window, WM_KEYDOWN, 'S', 1);
-    PostQuitMessage(7);
-    EXPECT_EQ(app.RunMessageLoop(accelerators), 7);
-    EXPECT_EQ(probe.userMessages, 1);
-    EXPECT_EQ(probe.filteredMessages, 0);
-    EXPECT_EQ(probe.commands, 1);
-    EXPECT_EQ(probe.lastCommand, MAKEWPARAM(1001, 1));
-
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
+    {
+        ControlDown control;
+        PostMessageW(probe.window, WM_USER + 1, 0, 0);
+        PostMessageW(probe.window, WM_USER + 2, 0, 0);
+        PostMessageW(probe.window, WM_KEYDOWN, 'S', 1);
+        PostQuitMessage(7);
+        EXPECT_EQ(app.RunMessageLoop(accelerators), 7);
+        EXPECT_EQ(probe.userMessages, 1);
+        EXPECT_EQ(probe.filteredMessages, 0);
+        EXPECT_EQ(probe.commands, 1);
+        EXPECT_EQ(probe.lastCommand, MAKEWPARAM(1001, 1));
+    }
     PostMessageW(probe.window, WM_USER + 1, 0, 0);
     PostQuitMessage(0);
     EXPECT_EQ(app.RunMessageLoop(nullptr), 0);
@@ -257,6 +281,42 @@ TEST(ShowError, WarnsWithTheSystemTextUnderTheApplicationName)
     ASSERT_NE(expected, nullptr);
     EXPECT_EQ(std::wstring(expected).find(text.substr(0, 10)), 0u);
     LocalFree(expected);
+}
+
+// ---------------------------------------------------------------- interactive run
+
+TEST_F(ProbeWindow, MainWindowIsMarkedShownTopmostAndDrivenWithTheProgramsAccelerators)
+{
+    // This exe carries the program's resources, so MyApp reads the program's version block.
+    MyApp app;
+    EXPECT_STREQ(app.applicationName.c_str(), L"Quorvane");
+    EXPECT_STREQ(app.versionText.c_str(), L"3.00");
+    EXPECT_STREQ(app.legalText.c_str(), L"Copyright (C) 2026 The Quorvane Project");
+
+    ControlDown control;
+    PostMessageW(probe.window, WM_KEYDOWN, 'P', 1);
+    SetTimer(probe.window, 1, 10, nullptr);
+    EXPECT_EQ(app.RunMainWindow(probe.window), 5);
+    EXPECT_TRUE(probe.timerSeen);
+    EXPECT_TRUE(probe.visible);
+    EXPECT_TRUE(probe.topmost);
+    EXPECT_EQ(probe.property, reinterpret_cast<HANDLE>(1));
+    EXPECT_EQ(probe.commands, 1);
+    EXPECT_EQ(probe.lastCommand, MAKEWPARAM(1003, 1));
+}
+
+TEST_F(ProbeWindow, MainWindowThatIsGoneRaises1400)
+{
+    MyApp app;
+    DestroyWindow(probe.window);
+    HWND gone = probe.window;
+    probe.window = nullptr;
+    try {
+        app.RunMainWindow(gone);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.code, 1400u);
+    }
 }
 
 // ---------------------------------------------------------------- hand-over
@@ -496,9 +556,14 @@ TEST_F(RunningCopy, SecondInteractiveStartHandsOverAndExitsZero)
 
 TEST_F(RunningCopy, StartWithArgumentsNeverLooksForTheCopy)
 {
-    // SEAM: until the quick capture lands every start with arguments ends with 1.
-    EXPECT_EQ(RunProgram(ExePath(), L"/s %TEMP%\\qv-spine.png"), 1u);
+    // A quick capture ends with 0 or 1 (1 until the quick capture lands), never with the
+    // interactive hand-over's command.
+    DWORD code = RunProgram(ExePath(), L"/s %TEMP%\\qv-spine.png");
+    EXPECT_TRUE(code == 0 || code == 1) << code;
     EXPECT_EQ(probe.commands, 0);
+    wchar_t written[MAX_PATH] = {};
+    ExpandEnvironmentStringsW(L"%TEMP%\\qv-spine.png", written, MAX_PATH);
+    DeleteFileW(written);
 }
 
 TEST_F(RunningCopy, ACopyUnderAnotherNameDoesNotSeeTheMutex)
