@@ -56,9 +56,21 @@ TEST(UIAutomationDeclarationsTest, SlotsSitInThePlatformOrder)
 TEST(UIAutomationDeclarationsTest, CreateAutomationGivesAnObjectOnThisSystem)
 {
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    IUIAutomation* platform = nullptr;
+    HRESULT registered = CoCreateInstance(CLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER,
+                                          IID_IUIAutomation, reinterpret_cast<void**>(&platform));
+    RecordProperty("platformAutomation", registered == S_OK ? "registered" : "not registered");
+    if (platform != nullptr) {
+        platform->Release();
+    }
     IUIAutomation* automation = nullptr;
     EXPECT_EQ(CreateAutomation(&automation), S_OK);
     ASSERT_NE(automation, nullptr);
+    if (registered == REGDB_E_CLASSNOTREG) {
+        // The window-tree layer stands in: it has no root element to give.
+        IUIAutomationElement* root = nullptr;
+        EXPECT_EQ(automation->GetRootElement(&root), E_NOTIMPL);
+    }
     automation->Release();
     CoUninitialize();
 }
