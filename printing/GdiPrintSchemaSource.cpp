@@ -70,8 +70,9 @@ std::vector<BYTE> CopyDevMode(const DEVMODEW* devMode)
     return std::vector<BYTE>(bytes, bytes + devMode->dmSize + devMode->dmDriverExtra);
 }
 
-// The printer's own default device mode.
-std::vector<BYTE> DefaultDevMode(const wstring& printerName)
+}
+
+std::vector<BYTE> GdiPrintSchemaSource::DefaultDevMode(const wstring& printerName)
 {
     HANDLE printer = nullptr;
     CheckWin32(OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &printer, nullptr));
@@ -90,8 +91,6 @@ std::vector<BYTE> DefaultDevMode(const wstring& printerName)
         throw Exception(error != 0 ? error : ERROR_INVALID_PRINTER_NAME);
     }
     return buffer;
-}
-
 }
 
 GdiPrintSchemaSource::GdiPrintSchemaSource(const wstring& printerName) : printerName(printerName)
@@ -187,18 +186,27 @@ IStream* GdiPrintSchemaSource::GetPrintCapabilities(IStream* ticket)
 {
     CheckArg(ticket != nullptr);
     // The ticket's paper applied to the printer's defaults, as a driver would read it.
-    PrintSchema schema(ticket);
     std::vector<BYTE> buffer = DefaultDevMode(printerName);
     DEVMODEW* devMode = reinterpret_cast<DEVMODEW*>(buffer.data());
-    wstringArray media = schema.GetOptions(PrintSchema::MakePath(L"psk:PageMediaSize"));
+    ApplyTicket(ticket, devMode);
     wstring paperName = (devMode->dmFields & DM_PAPERSIZE) ? PaperOptionName(devMode->dmPaperSize) : CustomPaper;
-    if (media.count() > 0) {
-        short paperSize = PaperSizeOfOption(media.get(0));
-        if (paperSize != 0) {
-            devMode->dmPaperSize = paperSize;
-            devMode->dmFields |= DM_PAPERSIZE;
-            paperName = media.get(0);
-        }
-    }
     return ToStream(CapabilitiesMarkup(paperName, Measure(devMode)));
+}
+
+void GdiPrintSchemaSource::ApplyTicket(IStream* ticket, DEVMODEW* devMode)
+{
+    CheckArg(ticket != nullptr && devMode != nullptr);
+    PrintSchema schema(ticket);
+    wstringArray media = schema.GetOptions(PrintSchema::MakePath(L"psk:PageMediaSize"));
+    short paperSize = media.count() > 0 ? PaperSizeOfOption(media.get(0)) : 0;
+    if (paperSize != 0) {
+        devMode->dmPaperSize = paperSize;
+        devMode->dmFields |= DM_PAPERSIZE;
+    }
+    wstringArray orientation = schema.GetOptions(PrintSchema::MakePath(L"psk:PageOrientation"));
+    if (orientation.count() > 0 && (orientation.get(0).equals(L"psk:Landscape") ||
+                                    orientation.get(0).equals(L"psk:Portrait"))) {
+        devMode->dmOrientation = orientation.get(0).equals(L"psk:Landscape") ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        devMode->dmFields |= DM_ORIENTATION;
+    }
 }

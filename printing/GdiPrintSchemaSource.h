@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include "foundation/wstring.h"
 #include "printing/IPrintSchemaSource.h"
 
@@ -28,6 +29,12 @@ public:
     static wstring PaperOptionName(short paperSize);
     // The device mode paper size of an option name; 0 when it is not one of ours.
     static short PaperSizeOfOption(const wstring& optionName);
+
+    // The printer's own default device mode, driver part included.
+    static std::vector<BYTE> DefaultDevMode(const wstring& printerName);
+    // `devMode` with the paper and orientation that `ticket` names, where it names ones that
+    // a device mode can say.
+    static void ApplyTicket(IStream* ticket, DEVMODEW* devMode);
 
     static wstring TicketMarkup(const wstring& paperName, const PageMetrics& metrics, bool landscape);
     static wstring CapabilitiesMarkup(const wstring& paperName, const PageMetrics& metrics);

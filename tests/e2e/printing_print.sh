@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# A print on the PDF printer: the job arrives under the job name, and its page shows the image
+# at the 20 mm corner with the fitted size.
+source "$(dirname "$0")/lib.bash"
+
+job=Quorvane
+# cups-pdf writes into its Out directory (the job owner's home by default) or ANONYMOUS.
+out=$(awk '$1 == "Out" {print $2}' /etc/cups/cups-pdf.conf 2>/dev/null || true)
+out=${out//\$\{HOME\}/$HOME}
+dirs=()
+for d in "$out" "$HOME/PDF" /var/spool/cups-pdf/ANONYMOUS; do [ -n "$d" ] && dirs+=("$d"); done
+touch "$work/start"
+sleep 1  # file times have one-second steps
+
+set +e
+(cd "$work" && QV_PRINTER=PDF QV_PRINT_JOB=$job timeout 120 wine "$build/tests/printing/test_printing.exe" \
+  --gtest_filter=XpsPrinter.PrintsWhenAsked >"$work/gtest.log" 2>&1)
+rc=$?
+set -e
+check "the job was handed to the printer" test "$rc" -eq 0
+
+# The spooler converts in the background: wait for our PDF, at most 60 s.
+pdf=""
+for _ in $(seq 120); do
+  for f in $(find "${dirs[@]}" -maxdepth 1 -name "$job*.pdf" -newer "$work/start" 2>/dev/null); do
+    if [ "$(pdfinfo "$f" 2>/dev/null | awk -F': *' '$1 == "Title" {print $2}')" = "$job" ]; then pdf=$f; fi
+  done
+  [ -n "$pdf" ] && break
+  sleep 0.5
+done
+check "a PDF titled $job arrived" test -n "$pdf"
+if [ -n "$pdf" ]; then
+  cp "$pdf" "$work/job.pdf"
+  rm -f "$pdf"
+  check "one A4 page" bash -c 'pdfinfo "$1" | grep -q "^Pages: *1$" && pdfinfo "$1" | grep -q "(A4)"' _ "$work/job.pdf"
+  pdftoppm -r 96 -png -singlefile "$work/job.pdf" "$work/page"
+  px() { convert "$work/page.png" -format "%[fx:int(255*p{$1,$2}.r+0.5)],%[fx:int(255*p{$1,$2}.g+0.5)],%[fx:int(255*p{$1,$2}.b+0.5)]" info:; }
+  # At 96 dpi one page unit is one pixel: the image spans x 75.59 .. 718.11, y 75.59 .. 437.01.
+  check "left half is red" test "$(px 200 250)" = 255,0,0
+  check "right half is blue" test "$(px 600 400)" = 0,0,255
+  check "top-left corner at 20 mm" test "$(px 76 76)/$(px 74 76)/$(px 76 74)" = 255,0,0/255,255,255/255,255,255
+  check "right edge at the fitted width" test "$(px 717 300)/$(px 719 300)" = 0,0,255/255,255,255
+  check "bottom edge at the fitted height" test "$(px 600 436)/$(px 600 438)" = 0,0,255/255,255,255
+  box=$(convert "$work/page.png" -fuzz 20% -trim -format '%wx%h%O' info:)
+  check "nothing else on the page ($box)" grep -qE '^64[34]x36[23]\+7[56]\+7[56]$' <<<"$box"
+fi
+finish
