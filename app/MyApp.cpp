@@ -3,6 +3,7 @@
 #include "app/ApplicationInfo.h"
 #include "foundation/Check.h"
 #include "framework/Monitor.h"
+#include "framework/WindowClass.h"
 
 MyApp::MyApp()
 {
@@ -73,14 +74,15 @@ int MyApp::Run(const wstringArray& arguments)
         return 1;
     }
     try {
-        // SEAM (main window): the main window's class (name applicationName, menu 1000,
-        // icon 101) is registered here once the window-class wrapper lands.
+        // The main window's class; a second start registers it too, as it stays unused there.
+        WindowClass mainClass;
+        mainClass.Register(applicationName.c_str(), 1000, nullptr, 101, 101);
         if (alreadyRunning) {
             BringRunningCopyForward(applicationName);
             return 0;
         }
-        // SEAM (main window): MyMainWindow is created here (extended style 0, the class
-        // above, title applicationName, WS_OVERLAPPEDWINDOW, InitialMainWindowRect(), no
+        // SEAM (main window): MyMainWindow is created here (extended style 0, mainClass,
+        // title applicationName, WS_OVERLAPPEDWINDOW, InitialMainWindowRect(), no
         // parent, no menu of its own) and handed to RunMainWindow. Until it lands an
         // interactive first start ends as a failed start, without a message box.
         return -1;

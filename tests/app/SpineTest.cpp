@@ -319,6 +319,25 @@ TEST_F(ProbeWindow, MainWindowThatIsGoneRaises1400)
     }
 }
 
+TEST_F(ProbeWindow, SecondInteractiveRunRegistersTheMainClassAndHandsOver)
+{
+    TestApp first;                    // holds this exe's mutex
+    MyApp second;
+    ASSERT_TRUE(second.alreadyRunning);
+    ASSERT_TRUE(SetPropW(probe.window, L"Quorvane", reinterpret_cast<HANDLE>(1)));
+    wstringArray none;
+    EXPECT_EQ(second.Run(none), 0);
+    EXPECT_EQ(probe.lastCommand, 1208u);
+
+    WNDCLASSEXW info = {};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), L"Quorvane", &info));
+    EXPECT_EQ(info.lpszMenuName, MAKEINTRESOURCEW(1000));
+    EXPECT_EQ(info.style, static_cast<UINT>(CS_HREDRAW | CS_VREDRAW));
+    EXPECT_NE(info.hIcon, nullptr);
+    EXPECT_NE(info.hIconSm, nullptr);
+}
+
 // ---------------------------------------------------------------- hand-over
 
 TEST_F(ProbeWindow, HandOverShowsAHiddenCopyThroughCommand1208)
