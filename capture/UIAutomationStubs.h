@@ -4,12 +4,10 @@
 // a derived class does not override.
 #include "capture/UIAutomation.h"
 
-template <class Interface> class UnknownImpl : public Interface {
+template <class Interface>
+class UnknownImpl : public Interface {
 public:
-    UnknownImpl()
-        : references(1)
-    {
-    }
+    UnknownImpl() : references(1) {}
     UnknownImpl(const UnknownImpl&) = delete;
     UnknownImpl& operator=(const UnknownImpl&) = delete;
 

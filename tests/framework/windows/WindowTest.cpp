@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -134,10 +135,48 @@ TEST(WindowClassTest, ReadingAGoneWindowRaises)
     }
 }
 
-TEST_F(UserWindowTest, MessagesBeforeCreateGoToTheDefaultProcedure)
+// Every message sent to a window of this thread with its result, from a hook.
+std::vector<CWPRETSTRUCT> sent;
+
+LRESULT CALLBACK RecordSent(int code, WPARAM wParam, LPARAM lParam)
 {
-    // WM_NCCREATE and WM_GETMINMAXINFO come before WM_CREATE: the object sees neither, and
-    // the default answer to WM_NCCREATE is what let the window be made at all.
+    if (code == HC_ACTION) {
+        sent.push_back(*reinterpret_cast<CWPRETSTRUCT*>(lParam));
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(UserWindowCreateTest, MessagesBeforeCreateGetTheDefaultAnswer)
+{
+    sent.clear();
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, RecordSent, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    RecordingWindow window;
+    window.Create(0, TestClass(), L"", WS_OVERLAPPEDWINDOW, 10, 10, 200, 150);
+    UnhookWindowsHookEx(hook);
+    HWND handle = window.GetHandle();
+
+    // What the system sent before WM_CREATE: WM_NCCREATE at least, which only the default
+    // procedure can have answered (the window exists, so it was answered TRUE).
+    std::vector<UINT> before;
+    for (const CWPRETSTRUCT& message : sent) {
+        if (message.hwnd != handle) {
+            continue;
+        }
+        if (message.message == WM_CREATE) {
+            break;
+        }
+        before.push_back(message.message);
+    }
+    EXPECT_NE(std::find(before.begin(), before.end(), static_cast<UINT>(WM_NCCREATE)),
+              before.end());
+    // None of them reached the object: its first message is WM_CREATE.
+    ASSERT_FALSE(window.log.empty());
+    EXPECT_EQ(window.log.front().message, static_cast<UINT>(WM_CREATE));
+}
+
+TEST_F(UserWindowTest, CreateAttachesTheObject)
+{
     ASSERT_FALSE(window.log.empty());
     EXPECT_EQ(window.log.front().message, static_cast<UINT>(WM_CREATE));
     EXPECT_EQ(window.createParams, nullptr);
