@@ -573,6 +573,14 @@ TEST_F(RunningCopy, SecondInteractiveStartHandsOverAndExitsZero)
     EXPECT_EQ(probe.lastCommand, 1208u);
 }
 
+TEST_F(RunningCopy, MutexWithoutAWindowEndsTheStartQuietlyWithZero)
+{
+    // A quick capture holds the mutex but has no window.
+    RemovePropW(probe.window, L"Quorvane");
+    EXPECT_EQ(RunProgram(ExePath(), L""), 0u);
+    EXPECT_EQ(probe.commands, 0);
+}
+
 TEST_F(RunningCopy, StartWithArgumentsNeverLooksForTheCopy)
 {
     // A quick capture ends with 0 or 1 (1 until the quick capture lands), never with the
