@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
+#include <cstdio>
 #include <thread>
 #include "app/ApplicationInfo.h"
 #include "app/MyApp.h"
@@ -13,6 +14,23 @@ namespace {
 std::wstring ExePath()
 {
     return L"Z:" QV_BINARY_DIR L"/quorvane.exe";
+}
+
+std::wstring WithoutLineEnd(std::wstring text)
+{
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::wstring SystemText(DWORD code)
+{
+    bool mustFree = false;
+    LPWSTR text = Exception(code).formatMessage(mustFree);
+    std::wstring result = text != nullptr ? text : L"";
+    LocalFree(text);
+    return WithoutLineEnd(result);
 }
 
 class TestApp : public Application {
@@ -257,30 +275,26 @@ TEST(ShowError, WarnsWithTheSystemTextUnderTheApplicationName)
     TestApp app;
     EXPECT_FALSE(app.ShowError(Exception(0x2000FFFF)));
 
-    // Close the box from another thread once it is up, and read what it said.
+    // Close the box from another thread once its text is in place, and read what it said. A
+    // box that never shows would block this thread for good, so the closer ends the process.
     std::wstring text;
-    bool found = false;
     std::thread closer([&] {
-        for (int i = 0; i < 500 && !found; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             HWND box = FindWindowW(L"#32770", L"test_app_spine");
-            if (box != nullptr) {
-                wchar_t buffer[512] = {};
-                GetDlgItemTextW(box, 0xFFFF, buffer, 512);
+            wchar_t buffer[512] = {};
+            if (box != nullptr && GetDlgItemTextW(box, 0xFFFF, buffer, 512) > 0) {
                 text = buffer;
-                found = true;
                 PostMessageW(box, WM_COMMAND, IDOK, 0);
+                return;
             }
             Sleep(10);
         }
+        fprintf(stderr, "the warning box did not show\n");
+        ExitProcess(3);
     });
     EXPECT_TRUE(app.ShowError(Exception(ERROR_INVALID_PARAMETER)));
     closer.join();
-    ASSERT_TRUE(found);
-    bool mustFree = false;
-    LPWSTR expected = Exception(ERROR_INVALID_PARAMETER).formatMessage(mustFree);
-    ASSERT_NE(expected, nullptr);
-    EXPECT_EQ(std::wstring(expected).find(text.substr(0, 10)), 0u);
-    LocalFree(expected);
+    EXPECT_EQ(WithoutLineEnd(text), SystemText(ERROR_INVALID_PARAMETER));
 }
 
 // ---------------------------------------------------------------- interactive run
@@ -448,23 +462,6 @@ DWORD RunProgram(const std::wstring& exe, const std::wstring& arguments, Box* bo
     }
     CloseHandle(process.hProcess);
     return code;
-}
-
-std::wstring WithoutLineEnd(std::wstring text)
-{
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) {
-        text.pop_back();
-    }
-    return text;
-}
-
-std::wstring SystemText(DWORD code)
-{
-    bool mustFree = false;
-    LPWSTR text = Exception(code).formatMessage(mustFree);
-    std::wstring result = text != nullptr ? text : L"";
-    LocalFree(text);
-    return WithoutLineEnd(result);
 }
 
 BOOL CALLBACK FirstLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR param)
