@@ -3,6 +3,7 @@
 
 Rect MonitorWorkArea(HMONITOR monitor)
 {
+    static_assert(sizeof(MONITORINFO) == 40, "the plain structure, without the device name");
     MONITORINFO info = {};
     info.cbSize = sizeof(MONITORINFO);
     CheckWin32(GetMonitorInfoW(monitor, &info));

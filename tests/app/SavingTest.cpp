@@ -185,7 +185,6 @@ using QuickSaveNames = WorkingFolder;
 TEST_F(QuickSaveNames, FirstFreeNumberIsUsed)
 {
     Path base{wstring(L"image")};
-    RecordingWriter writer;
     auto next = [&] { return std::wstring(NextQuickSavePath(base, L"png").FullText().c_str()); };
 
     EXPECT_EQ(next(), InFolder(L"image0.png"));
