@@ -9,32 +9,37 @@ out=$(awk '$1 == "Out" {print $2}' /etc/cups/cups-pdf.conf 2>/dev/null || true)
 out=${out//\$\{HOME\}/$HOME}
 dirs=()
 for d in "$out" "$HOME/PDF" /var/spool/cups-pdf/ANONYMOUS; do [ -n "$d" ] && dirs+=("$d"); done
-touch "$work/start"
-sleep 1  # file times have one-second steps
-
-set +e
-(cd "$work" && QV_PRINTER=PDF QV_PRINT_JOB=$job timeout 120 wine "$build/tests/printing/test_printing.exe" \
-  --gtest_filter=XpsPrinter.PrintsWhenAsked >"$work/gtest.log" 2>&1)
-rc=$?
-set -e
-check "the job was handed to the printer" test "$rc" -eq 0
-
-# The spooler converts in the background: wait for our PDF, at most 60 s.
-pdf=""
-for _ in $(seq 120); do
-  for f in $(find "${dirs[@]}" -maxdepth 1 -name "$job*.pdf" -newer "$work/start" 2>/dev/null); do
-    if [ "$(pdfinfo "$f" 2>/dev/null | awk -F': *' '$1 == "Title" {print $2}')" = "$job" ]; then pdf=$f; fi
+# Prints the fixture with orientation $1 (0 portrait, 1 landscape); sets pdf to its output.
+print_job() {
+  pdf=""
+  touch "$work/start"
+  sleep 1  # file times have one-second steps
+  set +e
+  (cd "$work" && QV_PRINTER=PDF QV_PRINT_JOB=$job QV_PRINT_LANDSCAPE=$1 timeout 120 wine \
+    "$build/tests/printing/test_printing.exe" --gtest_filter=XpsPrinter.PrintsWhenAsked >"$work/gtest.log" 2>&1)
+  rc=$?
+  set -e
+  check "the job was handed to the printer" test "$rc" -eq 0
+  # The spooler converts in the background: wait for our PDF, at most 60 s.
+  for _ in $(seq 120); do
+    for f in $(find "${dirs[@]}" -maxdepth 1 -name "$job*.pdf" -newer "$work/start" 2>/dev/null); do
+      if [ "$(pdfinfo "$f" 2>/dev/null | awk -F': *' '$1 == "Title" {print $2}')" = "$job" ]; then pdf=$f; fi
+    done
+    [ -n "$pdf" ] && break
+    sleep 0.5
   done
-  [ -n "$pdf" ] && break
-  sleep 0.5
-done
-check "a PDF titled $job arrived" test -n "$pdf"
+  check "a PDF titled $job arrived" test -n "$pdf"
+  if [ -n "$pdf" ]; then
+    mv "$pdf" "$work/job.pdf"
+    pdf="$work/job.pdf"
+    pdftoppm -r 96 -png -singlefile "$pdf" "$work/page"
+  fi
+}
+px() { convert "$work/page.png" -format "%[fx:int(255*p{$1,$2}.r+0.5)],%[fx:int(255*p{$1,$2}.g+0.5)],%[fx:int(255*p{$1,$2}.b+0.5)]" info:; }
+
+print_job 0
 if [ -n "$pdf" ]; then
-  cp "$pdf" "$work/job.pdf"
-  rm -f "$pdf"
-  check "one A4 page" bash -c 'pdfinfo "$1" | grep -q "^Pages: *1$" && pdfinfo "$1" | grep -q "(A4)"' _ "$work/job.pdf"
-  pdftoppm -r 96 -png -singlefile "$work/job.pdf" "$work/page"
-  px() { convert "$work/page.png" -format "%[fx:int(255*p{$1,$2}.r+0.5)],%[fx:int(255*p{$1,$2}.g+0.5)],%[fx:int(255*p{$1,$2}.b+0.5)]" info:; }
+  check "one A4 page" bash -c 'pdfinfo "$1" | grep -q "^Pages: *1$" && pdfinfo "$1" | grep -q "(A4)"' _ "$pdf"
   # At 96 dpi one page unit is one pixel: the image spans x 75.59 .. 718.11, y 75.59 .. 437.01.
   check "left half is red" test "$(px 200 250)" = 255,0,0
   check "right half is blue" test "$(px 600 400)" = 0,0,255
@@ -43,5 +48,14 @@ if [ -n "$pdf" ]; then
   check "bottom edge at the fitted height" test "$(px 600 436)/$(px 600 438)" = 0,0,255/255,255,255
   box=$(convert "$work/page.png" -fuzz 20% -trim -format '%wx%h%O' info:)
   check "nothing else on the page ($box)" grep -qE '^64[34]x36[23]\+7[56]\+7[56]$' <<<"$box"
+fi
+
+# Landscape: the area is 257 x 170 mm, so the 960 x 540 image fits unscaled.
+print_job 1
+if [ -n "$pdf" ]; then
+  size=$(identify -format '%wx%h' "$work/page.png")
+  check "landscape page ($size)" grep -qE '^112[23]x79[34]$' <<<"$size"
+  check "landscape image unscaled at the corner" \
+    test "$(px 76 76)/$(px 74 76)/$(px 1035 614)/$(px 1037 300)/$(px 600 617)" = 255,0,0/255,255,255/0,0,255/255,255,255/255,255,255
 fi
 finish

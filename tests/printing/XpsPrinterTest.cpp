@@ -3,6 +3,9 @@
 #include "PrintingTestSupport.h"
 #include "foundation/Exception.h"
 #include "printing/GdiPrintJob.h"
+#include "printing/GdiPrintSchemaSource.h"
+#include "printing/Utf8.h"
+#include "printing/XpsPrintJob.h"
 #include "printing/XpsDocument.h"
 #include "printing/XpsPrinter.h"
 
@@ -10,10 +13,12 @@ namespace {
 
 const SizeF A4(793.70081f, 1122.5197f);
 
-Xps::Package* WidePackage()
+Xps::Package* WidePackage(bool landscape = false)
 {
-    PageLayout layout(A4);
-    IStream* ticket = FixtureStream("ticket-a4.xml");
+    PageLayout layout(landscape ? SizeF(A4.height, A4.width) : A4);
+    GdiPrintSchemaSource::PageMetrics a4 = {210000, 297000, 0, 0, 210000, 297000};
+    IStream* ticket = landscape ? TextStream(ToUtf8(GdiPrintSchemaSource::TicketMarkup(L"psk:ISOA4", a4, true)))
+                                : FixtureStream("ticket-a4.xml");
     IStream* image = FixtureStream("wide-96dpi.png");
     Xps::Package* package = XpsDocument::BuildPackage(layout, ticket, image, Xps::RectF{0, 0, 960, 540},
                                                       layout.Fit(SizeF(960, 540)));
@@ -60,8 +65,19 @@ TEST(XpsPrinter, DeviceRectScalesPageUnitsAndRemovesThePrintableOffset)
     EXPECT_EQ(2731 - 50, rect.bottom);
 }
 
+TEST(XpsPrinter, BackEndFollowsTheObjectModel)
+{
+    XpsPrinter::IBackEnd* backEnd = XpsPrinter::OpenBackEnd();
+    bool platform = dynamic_cast<XpsPrintJob*>(backEnd) != nullptr;
+    bool gdi = dynamic_cast<GdiPrintJob*>(backEnd) != nullptr;
+    delete backEnd;
+    EXPECT_EQ(XpsPrintJob::IsAvailable(), platform);
+    EXPECT_NE(platform, gdi);
+}
+
 // Prints the fixture on the printer QV_PRINTER under the job name QV_PRINT_JOB; run by the
-// end-to-end print check, which reads the result back from the printer's output.
+// end-to-end print check, which reads the result back from the printer's output. With
+// QV_PRINT_LANDSCAPE=1 the page and its ticket are landscape.
 TEST(XpsPrinter, PrintsWhenAsked)
 {
     const char* printer = getenv("QV_PRINTER");
@@ -69,7 +85,8 @@ TEST(XpsPrinter, PrintsWhenAsked)
     if (printer == nullptr || job == nullptr) {
         GTEST_SKIP() << "no printer named";
     }
-    Xps::Ref<Xps::Package> package(WidePackage());
+    const char* landscape = getenv("QV_PRINT_LANDSCAPE");
+    Xps::Ref<Xps::Package> package(WidePackage(landscape != nullptr && landscape[0] == '1'));
     wchar_t printerName[256], jobName[256];
     MultiByteToWideChar(CP_UTF8, 0, printer, -1, printerName, 256);
     MultiByteToWideChar(CP_UTF8, 0, job, -1, jobName, 256);
