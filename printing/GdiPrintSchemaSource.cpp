@@ -123,9 +123,8 @@ GdiPrintSchemaSource::PageMetrics GdiPrintSchemaSource::Measure(const DEVMODEW* 
     // Print Schema sizes are the paper's in portrait; the orientation is a feature of its own.
     std::vector<BYTE> copy = CopyDevMode(devMode);
     DEVMODEW* portrait = reinterpret_cast<DEVMODEW*>(copy.data());
-    if (portrait->dmFields & DM_ORIENTATION) {
-        portrait->dmOrientation = DMORIENT_PORTRAIT;
-    }
+    portrait->dmOrientation = DMORIENT_PORTRAIT;
+    portrait->dmFields |= DM_ORIENTATION;
     HDC ic = CreateICW(nullptr, printerName.c_str(), nullptr, portrait);
     if (ic == nullptr) {
         // Some systems give no reason for a printer they do not know; the failure must still
@@ -178,7 +177,8 @@ IStream* GdiPrintSchemaSource::ConvertDevModeToPrintTicket(const DEVMODEW* devMo
     CheckArg(devMode != nullptr && scope >= 0 && scope <= 2);
     // Every feature written is a page feature, which tickets of every scope carry.
     wstring paperName = (devMode->dmFields & DM_PAPERSIZE) ? PaperOptionName(devMode->dmPaperSize) : CustomPaper;
-    bool landscape = (devMode->dmFields & DM_ORIENTATION) && devMode->dmOrientation == DMORIENT_LANDSCAPE;
+    // Read as the print dialog reads it, whether or not the field is marked as set.
+    bool landscape = devMode->dmOrientation == DMORIENT_LANDSCAPE;
     return ToStream(TicketMarkup(paperName, Measure(devMode), landscape));
 }
 

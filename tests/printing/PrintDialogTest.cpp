@@ -47,11 +47,16 @@ void SelectPrinter(PrintDialog& dialog, const wchar_t* printerName, const PrintD
     dialog.printDlg.hDevMode = mode;
 }
 
-void SetOrientation(PrintDialog& dialog, short orientation)
+// As the main window sets it: the orientation alone, with or without its field flag.
+void SetOrientation(PrintDialog& dialog, short orientation, bool flagged = true)
 {
     DEVMODEW* devMode = static_cast<DEVMODEW*>(GlobalLock(dialog.printDlg.hDevMode));
     devMode->dmOrientation = orientation;
-    devMode->dmFields |= DM_ORIENTATION;
+    if (flagged) {
+        devMode->dmFields |= DM_ORIENTATION;
+    } else {
+        devMode->dmFields &= ~DM_ORIENTATION;
+    }
     GlobalUnlock(dialog.printDlg.hDevMode);
 }
 
@@ -152,14 +157,19 @@ TEST(PrintDialog, DefaultPrinterSettingsComeFromItsTicket)
     EXPECT_EQ(areaWidth, dialog.imageableWidth);
 }
 
-TEST(PrintDialog, PageTicketIsAPrintSchemaTicket)
+TEST(PrintDialog, PageTicketFollowsTheDeviceModesOrientation)
 {
     PrintDialog dialog;
+    SetOrientation(dialog, DMORIENT_LANDSCAPE, false);
     IStream* ticket = dialog.GetPrintTicket(0);
-    std::string text = StreamBytes(ticket);
+    PrintSchema schema(ticket);
     ticket->Release();
-    EXPECT_NE(std::string::npos, text.find("PrintTicket")) << text;
-    EXPECT_NE(std::string::npos, text.find("psk:PageMediaSize")) << text;
+    wstringArray media = schema.GetOptions(PrintSchema::MakePath(L"psk:PageMediaSize"));
+    ASSERT_EQ(1, media.count());
+    EXPECT_STREQ(L"psk:ISOA4", media.get(0).c_str());
+    wstringArray orientation = schema.GetOptions(PrintSchema::MakePath(L"psk:PageOrientation"));
+    ASSERT_EQ(1, orientation.count());
+    EXPECT_STREQ(L"psk:Landscape", orientation.get(0).c_str());
 }
 
 TEST(PrintDialog, UnknownPrinterFailsCleanly)
