@@ -4,6 +4,7 @@
 #include <cstring>
 #include "foundation/Allocator.h"
 #include "foundation/Check.h"
+#include "imaging/ComAttach.h"
 #include "imaging/Convolution3x3.h"
 #include "imaging/WIC.h"
 
@@ -19,9 +20,9 @@ public:
     explicit WorkingCopy(IWICBitmapSource* source)
     {
         ComPtr<IWICFormatConverter> converted;
-        converted.Attach(WIC::CreateFormatConverter(source, GUID_WICPixelFormat32bppPBGRA));
+        AttachNew(converted, WIC::CreateFormatConverter(source, GUID_WICPixelFormat32bppPBGRA));
         CheckArg(converted != nullptr);
-        copy.Attach(WIC::CreateBitmapCopy(converted.Get()));
+        AttachNew(copy, WIC::CreateBitmapCopy(converted.Get()));
         CheckArg(copy != nullptr);
         converted.Reset();
         WICPixelFormatGUID format;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include "foundation/Allocator.h"
 #include "foundation/Check.h"
+#include "imaging/ComAttach.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -37,7 +38,7 @@ UINT GetBufferSize(UINT stride, UINT height)
 UINT GetFormatBitsPerPixel(const WICPixelFormatGUID& format)
 {
     ComPtr<IWICImagingFactory> factory;
-    factory.Attach(CreateImagingFactory());
+    AttachNew(factory, CreateImagingFactory());
     ComPtr<IWICComponentInfo> info;
     CheckHr(factory->CreateComponentInfo(format, &info));
     factory.Reset();
@@ -51,7 +52,7 @@ UINT GetFormatBitsPerPixel(const WICPixelFormatGUID& format)
 IWICPalette* CreatePalette()
 {
     ComPtr<IWICImagingFactory> factory;
-    factory.Attach(CreateImagingFactory());
+    AttachNew(factory, CreateImagingFactory());
     IWICPalette* palette = nullptr;
     CheckHr(factory->CreatePalette(&palette));
     return palette;
@@ -64,7 +65,7 @@ IWICBitmap* CreateBitmapFromMemory(UINT width, UINT height, const WICPixelFormat
     const UINT stride = GetStride(width, GetFormatBitsPerPixel(format));
     const UINT size = GetBufferSize(stride, height);
     ComPtr<IWICImagingFactory> factory;
-    factory.Attach(CreateImagingFactory());
+    AttachNew(factory, CreateImagingFactory());
     IWICBitmap* bitmap = nullptr;
     // The platform copies the buffer; it only reads it.
     CheckHr(factory->CreateBitmapFromMemory(width, height, format, stride, size,
@@ -96,7 +97,7 @@ IWICBitmap* CreateBitmapCopy(IWICBitmapSource* source)
     BYTE* buffer = held.CopyAllPixels(&size);
     try {
         ComPtr<IWICBitmap> copy;
-        copy.Attach(CreateBitmapFromMemory(held.GetWidth(), held.GetHeight(), held.GetPixelFormat(), buffer));
+        AttachNew(copy, CreateBitmapFromMemory(held.GetWidth(), held.GetHeight(), held.GetPixelFormat(), buffer));
         CheckArg(copy != nullptr);
         double dpiX = 0, dpiY = 0;
         CheckHr(source->GetResolution(&dpiX, &dpiY));
@@ -114,7 +115,7 @@ namespace {
 IWICFormatConverter* InitializedConverter(IWICBitmapSource* source, const WICPixelFormatGUID& format)
 {
     ComPtr<IWICImagingFactory> factory;
-    factory.Attach(CreateImagingFactory());
+    AttachNew(factory, CreateImagingFactory());
     ComPtr<IWICFormatConverter> converter;
     CheckHr(factory->CreateFormatConverter(&converter));
     factory.Reset();
@@ -138,15 +139,15 @@ IWICFormatConverter* CreateFormatConverter(IWICBitmapSource* source, const WICPi
 {
     CheckArg(source != nullptr);
     ComPtr<IWICFormatConverter> converter;
-    converter.Attach(InitializedConverter(source, format));
+    AttachNew(converter, InitializedConverter(source, format));
     WICPixelFormatGUID own;
     CheckHr(source->GetPixelFormat(&own));
     if (!IsEqualGUID(own, format) && !DeliversPixels(converter.Get())) {
         // Indexed, grey and 16-bit sources reach 32-bit BGRA everywhere; the wanted format is
         // then one step from there.
         ComPtr<IWICFormatConverter> wide;
-        wide.Attach(InitializedConverter(source, GUID_WICPixelFormat32bppBGRA));
-        converter.Attach(InitializedConverter(wide.Get(), format));
+        AttachNew(wide, InitializedConverter(source, GUID_WICPixelFormat32bppBGRA));
+        AttachNew(converter, InitializedConverter(wide.Get(), format));
     }
     return converter.Detach();
 }
@@ -154,7 +155,7 @@ IWICFormatConverter* CreateFormatConverter(IWICBitmapSource* source, const WICPi
 IWICFormatConverter* ConvertPixelFormat(const BitmapSource& source, const WICPixelFormatGUID& format)
 {
     ComPtr<IWICBitmapSource> queried;
-    queried.Attach(source.QuerySource());
+    AttachNew(queried, source.QuerySource());
     CheckArg(queried != nullptr);
     WICPixelFormatGUID wanted = format;
     if (IsEqualGUID(wanted, GUID_WICPixelFormatDontCare)) {
@@ -167,7 +168,7 @@ IWICFormatConverter* ConvertPixelFormat(const BitmapSource& source, const WICPix
 IWICBitmapScaler* CreateScaler(IWICBitmapSource* source, UINT width, UINT height)
 {
     ComPtr<IWICImagingFactory> factory;
-    factory.Attach(CreateImagingFactory());
+    AttachNew(factory, CreateImagingFactory());
     ComPtr<IWICBitmapScaler> scaler;
     CheckHr(factory->CreateBitmapScaler(&scaler));
     factory.Reset();
@@ -178,7 +179,7 @@ IWICBitmapScaler* CreateScaler(IWICBitmapSource* source, UINT width, UINT height
 IWICBitmapClipper* CreateClipper(IWICBitmapSource* source, const WICRect& rect)
 {
     ComPtr<IWICImagingFactory> factory;
-    factory.Attach(CreateImagingFactory());
+    AttachNew(factory, CreateImagingFactory());
     ComPtr<IWICBitmapClipper> clipper;
     CheckHr(factory->CreateBitmapClipper(&clipper));
     factory.Reset();
@@ -242,7 +243,7 @@ wstring CreateSiblingTempFile(const wstring& fileName)
 void EncodeImage(const GUID& container, const BitmapSource& source, const wstring& fileName)
 {
     ComPtr<IWICFormatConverter> converter;
-    converter.Attach(ConvertForFile(source));
+    AttachNew(converter, ConvertForFile(source));
     // Written under a temporary name and moved into place only when complete: a failed encode
     // must neither leave a partial file under the user's name nor damage the file already
     // there, and a smaller image never leaves the tail of a larger one behind.
@@ -267,7 +268,7 @@ void EncodeImage(const GUID& container, const BitmapSource& source, IStream* str
 {
     CheckArg(stream != nullptr);
     ComPtr<IWICFormatConverter> converter;
-    converter.Attach(ConvertForFile(source));
+    AttachNew(converter, ConvertForFile(source));
     BitmapEncoder encoder;
     encoder.Initialize(stream, container);
     WriteConverted(encoder, converter.Get());

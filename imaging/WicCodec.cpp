@@ -3,6 +3,7 @@
 #include <new>
 #include "foundation/Allocator.h"
 #include "foundation/Check.h"
+#include "imaging/ComAttach.h"
 #include "imaging/WIC.h"
 
 using Microsoft::WRL::ComPtr;
@@ -77,7 +78,7 @@ void BitmapDecoder::InitializeFromStream(IStream* stream)
     CheckHr(stream->Seek(start, STREAM_SEEK_SET, nullptr));
     ReleaseRef(decoder);
     ComPtr<IWICImagingFactory> factory;
-    factory.Attach(CreateImagingFactory());
+    AttachNew(factory, CreateImagingFactory());
     CheckHr(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder));
 }
 
@@ -120,7 +121,7 @@ void BitmapFrameEncode::WriteSource(IWICBitmapSource* source)
     }
     if (bits <= 8) {
         ComPtr<IWICPalette> palette;
-        palette.Attach(CreatePalette());
+        AttachNew(palette, CreatePalette());
         CheckHr(queried->CopyPalette(palette.Get()));
         CheckHr(frame->SetPalette(palette.Get()));
     }
@@ -145,7 +146,7 @@ void BitmapEncoder::Begin(const GUID& container, const wchar_t* fileName, IStrea
 {
     ReleaseAll();
     ComPtr<IWICImagingFactory> factory;
-    factory.Attach(CreateImagingFactory());
+    AttachNew(factory, CreateImagingFactory());
     CheckHr(factory->CreateEncoder(container, nullptr, &encoder));
     HRESULT hr = factory->CreateStream(&stream);
     if (SUCCEEDED(hr)) {
