@@ -2,22 +2,13 @@
 #include <wrl/client.h>
 #include "foundation/Check.h"
 #include "framework/Monitor.h"
+#include "imaging/ComAttach.h"
 #include "imaging/GdiRenderTarget.h"
 #include "imaging/WIC.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
-
-// Takes over a reference that a call returned. This toolchain's ComPtr::Attach adds a
-// reference of its own, which would keep the whole surface alive.
-template <class T>
-ComPtr<T> Adopt(T* object)
-{
-    ComPtr<T> holder;
-    *holder.GetAddressOf() = object;
-    return holder;
-}
 
 // The screen's device context, released whatever happens after it was taken.
 class ScreenDc {
@@ -62,9 +53,11 @@ IWICBitmap* ScreenShot::CaptureScreen()
     const UINT height = static_cast<UINT>(size.cy);
 
     // Zero-filled, so every alpha byte starts at 0 and GDI leaves it there.
-    ComPtr<IWICBitmap> bitmap = Adopt(WIC::CreateBlankBitmap(width, height));
+    ComPtr<IWICBitmap> bitmap;
+    AttachNew(bitmap, WIC::CreateBlankBitmap(width, height));
 
-    ComPtr<ID2D1RenderTarget> target = Adopt(CreateGdiRenderTarget(bitmap.Get(), GdiRenderTargetProperties()));
+    ComPtr<ID2D1RenderTarget> target;
+    AttachNew(target, CreateGdiRenderTarget(bitmap.Get(), GdiRenderTargetProperties()));
     ComPtr<ID2D1GdiInteropRenderTarget> interop;
     CheckHr(target.As(&interop));
     target->BeginDraw();
@@ -101,7 +94,8 @@ IWICBitmap* ScreenShot::CaptureScreen()
 
 IWICBitmapSource* ScreenShot::Capture(const Rect& rect)
 {
-    ComPtr<IWICBitmap> surface = Adopt(CaptureScreen());
+    ComPtr<IWICBitmap> surface;
+    AttachNew(surface, CaptureScreen());
     // Some imaging clippers check only the far edges and would read before the first pixel;
     // refuse a negative origin as the others do.
     if (rect.left < 0 || rect.top < 0) {

@@ -4,22 +4,11 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <vector>
-#include <wrl/client.h>
 #include "foundation/Exception.h"
 #include "imaging/WIC.h"
 
 // Small helpers shared by the imaging tests: images as plain vectors of 32-bit BGRA values.
 namespace imagetest {
-
-// Takes over a returned reference. This toolchain's ComPtr::Attach adds one of its own, so a
-// holder filled by Attach never lets go of its object.
-template <class T>
-Microsoft::WRL::ComPtr<T> Adopt(T* object)
-{
-    Microsoft::WRL::ComPtr<T> holder;
-    *holder.GetAddressOf() = object;
-    return holder;
-}
 
 struct Image {
     UINT width = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/Monitor.h"
+#include "imaging/ComAttach.h"
 #include "imaging/GdiRenderTarget.h"
 #include "imaging/ScreenShot.h"
 #include "ImageTestSupport.h"
@@ -97,7 +98,8 @@ private:
 Image Grab(const Rect& rect)
 {
     ScreenShot shot;
-    ComPtr<IWICBitmapSource> source = Adopt(shot.Capture(rect));
+    ComPtr<IWICBitmapSource> source;
+    AttachNew(source, shot.Capture(rect));
     return FromSource(source.Get());
 }
 
@@ -147,7 +149,8 @@ TEST(ScreenShot, WholeSurfaceIsTheVirtualScreenOpaqueAtTheMonitorsDpi)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.raw ? "raw dpi" : "effective dpi");
         ScreenShot shot(c.raw);
-        ComPtr<IWICBitmap> surface = Adopt(shot.CaptureScreen());
+        ComPtr<IWICBitmap> surface;
+        AttachNew(surface, shot.CaptureScreen());
         ASSERT_NE(surface, nullptr);
         WICPixelFormatGUID format = {};
         EXPECT_EQ(surface->GetPixelFormat(&format), S_OK);
@@ -171,7 +174,8 @@ TEST(ScreenShot, FullSizeRectangleGivesTheWholeSurfaceAtItsResolution)
 {
     const Size screen = VirtualScreen().GetSize();
     ScreenShot shot;
-    ComPtr<IWICBitmapSource> source = Adopt(shot.Capture(Rect(0, 0, screen.cx, screen.cy)));
+    ComPtr<IWICBitmapSource> source;
+    AttachNew(source, shot.Capture(Rect(0, 0, screen.cx, screen.cy)));
     ASSERT_NE(source, nullptr);
     UINT width = 0, height = 0;
     EXPECT_EQ(source->GetSize(&width, &height), S_OK);
@@ -224,8 +228,10 @@ TEST(ScreenShot, RectanglePastAnyEdgeRaises)
 
 TEST(GdiRenderTarget, GdiDrawsIntoTheBitmap)
 {
-    ComPtr<IWICBitmap> bitmap = Adopt(WIC::CreateBlankBitmap(8, 6));
-    ComPtr<ID2D1RenderTarget> target = Adopt(CreateGdiRenderTarget(bitmap.Get(), GdiRenderTargetProperties()));
+    ComPtr<IWICBitmap> bitmap;
+    AttachNew(bitmap, WIC::CreateBlankBitmap(8, 6));
+    ComPtr<ID2D1RenderTarget> target;
+    AttachNew(target, CreateGdiRenderTarget(bitmap.Get(), GdiRenderTargetProperties()));
     ASSERT_NE(target, nullptr);
     ComPtr<ID2D1GdiInteropRenderTarget> interop;
     ASSERT_EQ(target.As(&interop), S_OK);
@@ -255,7 +261,8 @@ TEST(GdiRenderTarget, NullOrUnsupportedBitmapRaises)
     EXPECT_EQ(CodeOf([] { CreateGdiRenderTarget(nullptr, GdiRenderTargetProperties())->Release(); }),
               DWORD(ERROR_INVALID_PARAMETER));
     const std::vector<BYTE> pixels(4 * 3 * 4);
-    ComPtr<IWICBitmap> bgr = Adopt(WIC::CreateBitmapFromMemory(4, 4, GUID_WICPixelFormat24bppBGR, pixels.data()));
+    ComPtr<IWICBitmap> bgr;
+    AttachNew(bgr, WIC::CreateBitmapFromMemory(4, 4, GUID_WICPixelFormat24bppBGR, pixels.data()));
     const DWORD code = CodeOf([&] { CreateGdiRenderTarget(bgr.Get(), GdiRenderTargetProperties())->Release(); });
     EXPECT_TRUE(FAILED(HRESULT(code))) << std::hex << code;
 }
