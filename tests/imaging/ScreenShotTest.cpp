@@ -94,7 +94,7 @@ private:
     HWND window = nullptr;
 };
 
-// The grab of rect (x, y, width, height), or an empty image when the grab failed.
+// The pixels of a grab of rect (x, y, width, height).
 Image Grab(const Rect& rect)
 {
     ScreenShot shot;
