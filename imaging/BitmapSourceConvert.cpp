@@ -1,7 +1,9 @@
 #include "imaging/BitmapSourceConvert.h"
 #include <wrl/client.h>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include "foundation/Allocator.h"
 #include "foundation/Check.h"
 #include "imaging/ComAttach.h"
@@ -57,6 +59,60 @@ public:
     BYTE* data = nullptr;
 };
 
+// The pixels a transform reads. A transform only reads them, so an in-memory bitmap already in
+// the working format is read where it lies, under a read lock, rather than through a copy: for
+// a screen-sized image the copy (a fresh image-sized block mapped in page by page) is a third
+// of the whole effect. Any other source (a clipper, a scaler, another format, or a bitmap that
+// cannot be locked now) is materialised as for every converter. Either way the source is
+// never written.
+class TransformInput {
+public:
+    explicit TransformInput(IWICBitmapSource* source)
+    {
+        if (!LockInPlace(source)) {
+            lock.Reset();
+            copy.emplace(source);
+            width = copy->width;
+            height = copy->height;
+            data = copy->data;
+        }
+    }
+
+    UINT width = 0;
+    UINT height = 0;
+    const BYTE* data = nullptr;
+
+private:
+    bool LockInPlace(IWICBitmapSource* source)
+    {
+        ComPtr<IWICBitmap> bitmap;
+        WICPixelFormatGUID format;
+        UINT w = 0, h = 0;
+        if (source == nullptr || FAILED(source->QueryInterface(IID_PPV_ARGS(&bitmap))) ||
+            FAILED(bitmap->GetPixelFormat(&format)) || !IsEqualGUID(format, GUID_WICPixelFormat32bppPBGRA) ||
+            FAILED(bitmap->GetSize(&w, &h)) || w == 0 || h == 0 || w > INT_MAX || h > INT_MAX) {
+            return false;
+        }
+        const WICRect rect = {0, 0, static_cast<INT>(w), static_cast<INT>(h)};
+        UINT stride = 0, size = 0;
+        BYTE* pixels = nullptr;
+        if (FAILED(bitmap->Lock(&rect, WICBitmapLockRead, &lock)) || FAILED(lock->GetSize(&width, &height)) ||
+            FAILED(lock->GetStride(&stride)) || FAILED(lock->GetDataPointer(&size, &pixels))) {
+            return false;
+        }
+        // The transforms take packed rows.
+        if (pixels == nullptr || width != w || height != h || stride != width * 4 ||
+            uint64_t(stride) * height > size) {
+            return false;
+        }
+        data = pixels;
+        return true;
+    }
+
+    ComPtr<IWICBitmapLock> lock;
+    std::optional<WorkingCopy> copy;
+};
+
 }  // namespace
 
 ColorFilter::~ColorFilter()
@@ -73,8 +129,14 @@ IWICBitmapSource* ColorFilter::Convert(IWICBitmapSource* source)
         throw Exception(ERROR_INVALID_FUNCTION);
     }
     WorkingCopy work(source);
+    // A filter that takes whole rows saves a call per pixel; the result is the same.
+    IColorRowFilter* rows = dynamic_cast<IColorRowFilter*>(filter);
     for (UINT y = 0; y < work.height; ++y) {
         BYTE* p = work.data + size_t(y) * work.stride;
+        if (rows != nullptr) {
+            rows->FilterRow(p, work.width);
+            continue;
+        }
         for (UINT x = 0; x < work.width; ++x, p += 4) {
             filter->Filter(p + 3, p + 2, p + 1, p);
         }
@@ -136,7 +198,7 @@ Transform::~Transform()
 IWICBitmapSource* Transform::Convert(IWICBitmapSource* source)
 {
     CheckArg(filter != nullptr);
-    WorkingCopy work(source);
+    TransformInput work(source);
     BYTE* out = nullptr;
     UINT outWidth = 0, outHeight = 0;
     // A failed transform leaves no buffer and a zero size, which the bitmap creation refuses.

@@ -12,6 +12,15 @@ public:
     virtual void Filter(BYTE* alpha, BYTE* red, BYTE* green, BYTE* blue) = 0;
 };
 
+// Offered beside IColorFilter by a colour filter that can take a whole run of pixels at once:
+// FilterRow(pixels, count) changes the count packed pixels exactly as Filter would, one call for
+// each in order, without a call per pixel. The colour converter asks for it.
+class IColorRowFilter {
+public:
+    virtual ~IColorRowFilter() = default;
+    virtual void FilterRow(BYTE* pixels, UINT count) = 0;
+};
+
 // A geometric rule that builds a new packed buffer (width × 4 bytes per row), possibly of
 // another size. The out buffer comes from the process allocator and is freed by the caller
 // with it; on failure the out buffer is null and both sizes are 0.

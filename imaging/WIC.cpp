@@ -1,5 +1,6 @@
 #include "imaging/WIC.h"
 #include <wrl/client.h>
+#include <climits>
 #include <cstdint>
 #include "foundation/Allocator.h"
 #include "foundation/Check.h"
@@ -93,21 +94,36 @@ IWICBitmap* CreateBitmapCopy(IWICBitmapSource* source)
     CheckArg(source != nullptr);
     source->AddRef();
     const BitmapSource held(source);
-    UINT size = 0;
-    BYTE* buffer = held.CopyAllPixels(&size);
-    try {
-        ComPtr<IWICBitmap> copy;
-        AttachNew(copy, CreateBitmapFromMemory(held.GetWidth(), held.GetHeight(), held.GetPixelFormat(), buffer));
-        CheckArg(copy != nullptr);
-        double dpiX = 0, dpiY = 0;
-        CheckHr(source->GetResolution(&dpiX, &dpiY));
-        CheckHr(copy->SetResolution(dpiX, dpiY));
-        processAllocator.free(buffer);
-        return copy.Detach();
-    } catch (...) {
-        processAllocator.free(buffer);
-        throw;
+    const UINT width = held.GetWidth();
+    const UINT height = held.GetHeight();
+    const WICPixelFormatGUID format = held.GetPixelFormat();
+    CheckArg(width != 0 && height != 0 && width <= INT_MAX && height <= INT_MAX);
+    // Refuses sizes that do not fit in memory, as every buffer the program allocates.
+    GetBufferSize(GetStride(width, GetFormatBitsPerPixel(format)), height);
+    // The pixels go straight into the new bitmap's own memory rather than through a buffer of
+    // our own first: for a screen-sized image each fresh image-sized block costs more than
+    // the copy itself (the memory has to be mapped in page by page).
+    ComPtr<IWICImagingFactory> factory;
+    AttachNew(factory, CreateImagingFactory());
+    ComPtr<IWICBitmap> copy;
+    CheckHr(factory->CreateBitmap(width, height, format, WICBitmapCacheOnLoad, &copy));
+    factory.Reset();
+    CheckArg(copy != nullptr);
+    {
+        const WICRect rect = {0, 0, static_cast<INT>(width), static_cast<INT>(height)};
+        ComPtr<IWICBitmapLock> lock;
+        CheckHr(copy->Lock(&rect, WICBitmapLockWrite, &lock));
+        UINT stride = 0, size = 0;
+        BYTE* data = nullptr;
+        CheckHr(lock->GetStride(&stride));
+        CheckHr(lock->GetDataPointer(&size, &data));
+        CheckArg(data != nullptr);
+        CheckHr(source->CopyPixels(nullptr, stride, size, data));
     }
+    double dpiX = 0, dpiY = 0;
+    CheckHr(source->GetResolution(&dpiX, &dpiY));
+    CheckHr(copy->SetResolution(dpiX, dpiY));
+    return copy.Detach();
 }
 
 namespace {
