@@ -199,6 +199,26 @@ IWICBitmapSource* Transform::Convert(IWICBitmapSource* source)
 {
     CheckArg(filter != nullptr);
     TransformInput work(source);
+    // A transform that writes into a given buffer fills the result bitmap itself: no buffer of
+    // its own and no copy of it.
+    if (ITransformInto* into = dynamic_cast<ITransformInto*>(filter)) {
+        UINT outWidth = 0, outHeight = 0;
+        // A size the transform refuses fails as a failed transform does.
+        CheckArg(into->OutputSize(work.width, work.height, &outWidth, &outHeight));
+        ComPtr<IWICBitmap> result;
+        AttachNew(result, WIC::CreateBitmap(outWidth, outHeight, GUID_WICPixelFormat32bppPBGRA));
+        const WICRect rect = {0, 0, static_cast<INT>(outWidth), static_cast<INT>(outHeight)};
+        ComPtr<IWICBitmapLock> lock;
+        CheckHr(result->Lock(&rect, WICBitmapLockWrite, &lock));
+        UINT stride = 0, size = 0;
+        BYTE* data = nullptr;
+        CheckHr(lock->GetStride(&stride));
+        CheckHr(lock->GetDataPointer(&size, &data));
+        CheckArg(data != nullptr && stride == outWidth * 4 && uint64_t(stride) * outHeight <= size);
+        into->TransformInto(work.data, work.width, work.height, data);
+        lock.Reset();
+        return result.Detach();
+    }
     BYTE* out = nullptr;
     UINT outWidth = 0, outHeight = 0;
     // A failed transform leaves no buffer and a zero size, which the bitmap creation refuses.

@@ -31,6 +31,18 @@ public:
                            BYTE** outPixels, UINT* outWidth, UINT* outHeight) = 0;
 };
 
+// Offered beside ITransform by a transform that can write into a buffer it is given:
+// OutputSize gives the output's width and height for an input size (false, and both 0, where
+// Transform would fail), and TransformInto writes exactly the pixels Transform would, packed
+// (output width × 4 bytes per row), into out. The transform converter then writes straight
+// into the result bitmap instead of into a buffer of the transform's own that it then copies.
+class ITransformInto {
+public:
+    virtual ~ITransformInto() = default;
+    virtual bool OutputSize(UINT width, UINT height, UINT* outWidth, UINT* outHeight) = 0;
+    virtual void TransformInto(const BYTE* pixels, UINT width, UINT height, BYTE* out) = 0;
+};
+
 // A 3 × 3 kernel in row order: top row left to right, then the middle row, then the bottom.
 class IConvolutionFilter {
 public:

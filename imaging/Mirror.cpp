@@ -33,6 +33,22 @@ bool Mirror::Transform(const BYTE* pixels, UINT width, UINT height,
     if (out == nullptr) {
         return false;
     }
+    TransformInto(pixels, width, height, out);
+    *outPixels = out;
+    *outWidth = width;
+    *outHeight = height;
+    return true;
+}
+
+bool Mirror::OutputSize(UINT width, UINT height, UINT* outWidth, UINT* outHeight)
+{
+    *outWidth = width;
+    *outHeight = height;
+    return true;
+}
+
+void Mirror::TransformInto(const BYTE* pixels, UINT width, UINT height, BYTE* out)
+{
     const size_t rowBytes = size_t(width) * 4;
     for (UINT y = 0; y < height; ++y) {
         if (vertical) {
@@ -42,8 +58,4 @@ bool Mirror::Transform(const BYTE* pixels, UINT width, UINT height,
                        reinterpret_cast<UINT32*>(out + y * rowBytes), width);
         }
     }
-    *outPixels = out;
-    *outWidth = width;
-    *outHeight = height;
-    return true;
 }

@@ -8,25 +8,45 @@ bool Trimming::Transform(const BYTE* pixels, UINT width, UINT height,
     *outPixels = nullptr;
     *outWidth = 0;
     *outHeight = 0;
-    // Margins that leave nothing (or overlap) would wrap the output size around.
-    if (pixels == nullptr || uint64_t(left) + right >= width || uint64_t(top) + bottom >= height) {
+    UINT ow = 0, oh = 0;
+    if (pixels == nullptr || !OutputSize(width, height, &ow, &oh)) {
         return false;
     }
-    const UINT ow = width - left - right;
-    const UINT oh = height - top - bottom;
     BYTE* out = AllocatePackedBuffer(ow, oh);
     if (out == nullptr) {
         return false;
+    }
+    TransformInto(pixels, width, height, out);
+    *outPixels = out;
+    *outWidth = ow;
+    *outHeight = oh;
+    return true;
+}
+
+bool Trimming::OutputSize(UINT width, UINT height, UINT* outWidth, UINT* outHeight)
+{
+    *outWidth = 0;
+    *outHeight = 0;
+    // Margins that leave nothing (or overlap) would wrap the output size around.
+    if (uint64_t(left) + right >= width || uint64_t(top) + bottom >= height) {
+        return false;
+    }
+    *outWidth = width - left - right;
+    *outHeight = height - top - bottom;
+    return true;
+}
+
+void Trimming::TransformInto(const BYTE* pixels, UINT width, UINT height, BYTE* out)
+{
+    UINT ow = 0, oh = 0;
+    if (!OutputSize(width, height, &ow, &oh)) {
+        return;
     }
     const size_t srcRow = size_t(width) * 4;
     const size_t outRow = size_t(ow) * 4;
     for (UINT y = 0; y < oh; ++y) {
         memcpy(out + y * outRow, pixels + (y + top) * srcRow + size_t(left) * 4, outRow);
     }
-    *outPixels = out;
-    *outWidth = ow;
-    *outHeight = oh;
-    return true;
 }
 
 namespace {

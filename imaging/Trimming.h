@@ -2,11 +2,13 @@
 #include "imaging/FilterInterfaces.h"
 
 // Drops whole columns and rows at the four edges.
-class Trimming : public ITransform {
+class Trimming : public ITransform, public ITransformInto {
 public:
     ~Trimming() override = default;
     bool Transform(const BYTE* pixels, UINT width, UINT height,
                    BYTE** outPixels, UINT* outWidth, UINT* outHeight) override;
+    bool OutputSize(UINT width, UINT height, UINT* outWidth, UINT* outHeight) override;
+    void TransformInto(const BYTE* pixels, UINT width, UINT height, BYTE* out) override;
 
     UINT32 left = 0;
     UINT32 top = 0;

@@ -21,6 +21,22 @@ bool Turn::Transform(const BYTE* pixels, UINT width, UINT height,
     if (outBytes == nullptr) {
         return false;
     }
+    TransformInto(pixels, width, height, outBytes);
+    *outPixels = outBytes;
+    *outWidth = height;
+    *outHeight = width;
+    return true;
+}
+
+bool Turn::OutputSize(UINT width, UINT height, UINT* outWidth, UINT* outHeight)
+{
+    *outWidth = height;
+    *outHeight = width;
+    return true;
+}
+
+void Turn::TransformInto(const BYTE* pixels, UINT width, UINT height, BYTE* outBytes)
+{
     const UINT32* src = reinterpret_cast<const UINT32*>(pixels);
     UINT32* out = reinterpret_cast<UINT32*>(outBytes);
     const UINT ow = height;  // output width
@@ -46,8 +62,4 @@ bool Turn::Transform(const BYTE* pixels, UINT width, UINT height,
             }
         }
     }
-    *outPixels = outBytes;
-    *outWidth = ow;
-    *outHeight = oh;
-    return true;
 }

@@ -89,6 +89,19 @@ IWICBitmap* CreateBlankBitmap(UINT width, UINT height)
     }
 }
 
+IWICBitmap* CreateBitmap(UINT width, UINT height, const WICPixelFormatGUID& format)
+{
+    CheckArg(width != 0 && height != 0 && width <= INT_MAX && height <= INT_MAX);
+    // Refuses sizes that do not fit in memory, as every buffer the program allocates.
+    GetBufferSize(GetStride(width, GetFormatBitsPerPixel(format)), height);
+    ComPtr<IWICImagingFactory> factory;
+    AttachNew(factory, CreateImagingFactory());
+    IWICBitmap* bitmap = nullptr;
+    CheckHr(factory->CreateBitmap(width, height, format, WICBitmapCacheOnLoad, &bitmap));
+    CheckArg(bitmap != nullptr);
+    return bitmap;
+}
+
 IWICBitmap* CreateBitmapCopy(IWICBitmapSource* source)
 {
     CheckArg(source != nullptr);
@@ -97,18 +110,11 @@ IWICBitmap* CreateBitmapCopy(IWICBitmapSource* source)
     const UINT width = held.GetWidth();
     const UINT height = held.GetHeight();
     const WICPixelFormatGUID format = held.GetPixelFormat();
-    CheckArg(width != 0 && height != 0 && width <= INT_MAX && height <= INT_MAX);
-    // Refuses sizes that do not fit in memory, as every buffer the program allocates.
-    GetBufferSize(GetStride(width, GetFormatBitsPerPixel(format)), height);
     // The pixels go straight into the new bitmap's own memory rather than through a buffer of
     // our own first: for a screen-sized image each fresh image-sized block costs more than
     // the copy itself (the memory has to be mapped in page by page).
-    ComPtr<IWICImagingFactory> factory;
-    AttachNew(factory, CreateImagingFactory());
     ComPtr<IWICBitmap> copy;
-    CheckHr(factory->CreateBitmap(width, height, format, WICBitmapCacheOnLoad, &copy));
-    factory.Reset();
-    CheckArg(copy != nullptr);
+    AttachNew(copy, CreateBitmap(width, height, format));
     {
         const WICRect rect = {0, 0, static_cast<INT>(width), static_cast<INT>(height)};
         ComPtr<IWICBitmapLock> lock;

@@ -29,6 +29,9 @@ IWICBitmap* CreateBitmapFromMemory(UINT width, UINT height, const WICPixelFormat
                                    const BYTE* buffer);
 // All pixels 0 (transparent black), 32bppPBGRA.
 IWICBitmap* CreateBlankBitmap(UINT width, UINT height);
+// A new bitmap in the platform's own memory, all bytes 0, for the caller to lock and fill; 87
+// for a zero size.
+IWICBitmap* CreateBitmap(UINT width, UINT height, const WICPixelFormatGUID& format);
 // An independent in-memory bitmap with the source's size, format, resolution and pixels.
 IWICBitmap* CreateBitmapCopy(IWICBitmapSource* source);
 

@@ -2,7 +2,9 @@
 #include "imaging/BitmapSourceConvert.h"
 #include "imaging/GrayScale.h"
 #include "imaging/Mirror.h"
+#include "imaging/Trimming.h"
 #include "imaging/Turn.h"
+#include "foundation/Allocator.h"
 #include "ImageTestSupport.h"
 
 using namespace imagetest;
@@ -91,6 +93,46 @@ TEST(TransformInput, EverySourceGivesTheSamePixels)
         bgra->Release();
     }
     EXPECT_EQ(FromSource(bitmap).pixels, in.pixels);
+    bitmap->Release();
+}
+
+// The converter has a transform write straight into the result; the transform's own buffer
+// (what any other caller gets) must hold the same pixels, and a size it refuses fails alike.
+TEST(TransformInput, OwnBufferAndResultBitmapAgree)
+{
+    Trimming trim;
+    trim.left = 1;
+    trim.top = 2;
+    trim.right = 3;
+    trim.bottom = 0;
+    Mirror flipH(false), flipV(true);
+    Turn right(1), left(0);
+    ITransform* transforms[] = {&flipH, &flipV, &right, &left, &trim};
+    const Image in = NoiseImage(9, 6, 5, true);
+    for (ITransform* t : transforms) {
+        BYTE* out = nullptr;
+        UINT w = 0, h = 0;
+        ASSERT_TRUE(t->Transform(reinterpret_cast<const BYTE*>(in.pixels.data()), in.width, in.height, &out, &w, &h));
+        const std::vector<uint32_t> own(reinterpret_cast<uint32_t*>(out), reinterpret_cast<uint32_t*>(out) + size_t(w) * h);
+        memoryAllocator.free(out);
+        IWICBitmap* bitmap = ToBitmap(in);
+        IWICBitmapSource* result = BitmapSourceConvert::Transform(t, false).Convert(bitmap);
+        const Image converted = FromSource(result);
+        EXPECT_EQ(converted.width, w);
+        EXPECT_EQ(converted.height, h);
+        EXPECT_EQ(converted.pixels, own);
+        result->Release();
+        bitmap->Release();
+    }
+    trim.left = 6;  // with right 3 nothing is left of 9 columns
+    BYTE* out = reinterpret_cast<BYTE*>(1);
+    UINT w = 1, h = 1;
+    EXPECT_FALSE(trim.Transform(reinterpret_cast<const BYTE*>(in.pixels.data()), in.width, in.height, &out, &w, &h));
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(w + h, 0u);
+    IWICBitmap* bitmap = ToBitmap(in);
+    EXPECT_EQ(CodeOf([&] { BitmapSourceConvert::Transform(&trim, false).Convert(bitmap); }),
+              DWORD(ERROR_INVALID_PARAMETER));
     bitmap->Release();
 }
 
