@@ -2,7 +2,7 @@
 // and a plain copy of the same buffer as the memory-bandwidth floor. Writes each image as a
 // binary PPM beside it so that tools/bench can time another program on the very same pixels.
 //
-// Usage: qv_bench_effects [--runs N] [--write DIR] WIDTHxHEIGHT...
+// Usage: qv_bench_effects [--runs N] [--write DIR] [--only copy|EFFECT] WIDTHxHEIGHT...
 // Output, one record a line (tools/bench reads it):
 //   image W H FILE
 //   copy W H MEDIAN_MS MP_PER_S
@@ -319,7 +319,7 @@ void BenchSize(UINT width, UINT height, int runs, const char* writeDir, const ch
     const size_t bytes = size_t(width) * height * 4;
 
     // The floor: one plain copy of the buffer, both ends already touched.
-    {
+    if (only == nullptr || strcmp(only, "copy") == 0) {
         std::vector<uint32_t> target(canvas.pixels.size(), 1);
         std::vector<double> times;
         for (int i = 0; i <= runs; ++i) {
@@ -376,7 +376,7 @@ int main(int argc, char** argv)
         } else {
             UINT w = 0, h = 0;
             if (sscanf(argv[i], "%ux%u", &w, &h) != 2 || w < 16 || h < 16) {
-                fprintf(stderr, "usage: %s [--runs N] [--write DIR] [--only EFFECT] WIDTHxHEIGHT...\n", argv[0]);
+                fprintf(stderr, "usage: %s [--runs N] [--write DIR] [--only copy|EFFECT] WIDTHxHEIGHT...\n", argv[0]);
                 return 2;
             }
             sizes.emplace_back(w, h);

@@ -136,4 +136,31 @@ TEST(TransformInput, OwnBufferAndResultBitmapAgree)
     bitmap->Release();
 }
 
+// Quarter turns move pixels four by four within tiles; sizes across the tile and the block
+// steps must still put every pixel where the definition says.
+TEST(TransformInput, TurnsMoveEveryPixelAsDefinedOnLargerImages)
+{
+    for (const auto& size : {std::pair<UINT, UINT>{37, 70}, {66, 33}, {64, 8}, {4, 4}}) {
+        const Image in = NoiseImage(size.first, size.second, size.first + size.second);
+        const UINT w = in.width, h = in.height;
+        for (int direction : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " direction " << direction);
+            Turn turn(direction);
+            IWICBitmap* bitmap = ToBitmap(in);
+            IWICBitmapSource* result = BitmapSourceConvert::Transform(&turn, false).Convert(bitmap);
+            const Image out = FromSource(result);
+            result->Release();
+            bitmap->Release();
+            ASSERT_EQ(out.width, h);
+            ASSERT_EQ(out.height, w);
+            for (UINT y = 0; y < w; ++y) {
+                for (UINT x = 0; x < h; ++x) {
+                    const uint32_t expected = direction == 1 ? in.at(y, h - 1 - x) : in.at(w - 1 - y, x);
+                    ASSERT_EQ(out.at(x, y), expected) << "at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
