@@ -97,7 +97,12 @@ IWICBitmap* CreateBitmap(UINT width, UINT height, const WICPixelFormatGUID& form
     ComPtr<IWICImagingFactory> factory;
     AttachNew(factory, CreateImagingFactory());
     IWICBitmap* bitmap = nullptr;
-    CheckHr(factory->CreateBitmap(width, height, format, WICBitmapCacheOnLoad, &bitmap));
+    const HRESULT hr = factory->CreateBitmap(width, height, format, WICBitmapCacheOnLoad, &bitmap);
+    // No memory for the pixels fails as the program's own allocations do.
+    if (hr == E_OUTOFMEMORY) {
+        throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    CheckHr(hr);
     CheckArg(bitmap != nullptr);
     return bitmap;
 }
