@@ -1,6 +1,7 @@
 // Times the nine image effects end to end through their converters on capture-like images,
-// and a plain copy of the same buffer as the memory-bandwidth floor. Writes each image as a
-// binary PPM beside it so that tools/bench can time another program on the very same pixels.
+// and a plain copy of the same buffer as the memory-bandwidth floor. With --write it also
+// writes each image into DIR as a binary PPM, so that tools/bench can time another program on
+// the very same pixels. A result's hash tells whether two builds give the same pixels.
 //
 // Usage: qv_bench_effects [--runs N] [--write DIR] [--only copy|EFFECT] WIDTHxHEIGHT...
 // Output, one record a line (tools/bench reads it):
