@@ -1,0 +1,513 @@
+#include "capture/ImageStore.h"
+
+#include <d2d1.h>
+#include <wrl/client.h>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "foundation/Allocator.h"
+#include "foundation/Check.h"
+#include "foundation/Decimal.h"
+#include "framework/Monitor.h"
+#include "framework/SizeConversion.h"
+#include "imaging/ClipboardDib.h"
+#include "imaging/ConvolutionKernels.h"
+#include "imaging/Dib.h"
+#include "imaging/Equalize.h"
+#include "imaging/GdiRenderTarget.h"
+#include "imaging/GrayScale.h"
+#include "imaging/Mirror.h"
+#include "imaging/ScreenShot.h"
+#include "imaging/Trimming.h"
+#include "imaging/Turn.h"
+#include "imaging/WIC.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// Brings a pointer image to 32 bits per pixel (drawn 1 : 1) and gives every pixel the alpha
+// byte, so that the raster operations below leave the target's alpha as it was: AND with
+// 0xFF and XOR with 0x00.
+void PrepareCursorImage(Dib& image, BYTE alpha)
+{
+    if (image.IsEmpty()) {
+        return;
+    }
+    if (image.GetBitCount() != 32) {
+        Dib wide;
+        const LONG width = image.GetWidth();
+        const LONG height = image.GetHeight();
+        if (!wide.Create(width, height, 32)) {
+            image.Destroy();
+            return;
+        }
+        HDC dc = wide.BeginDraw();
+        const bool drawn = image.StretchTo(dc, Rect(0, 0, width, height), Rect(0, 0, width, height), SRCCOPY);
+        wide.EndDraw();
+        GdiFlush();
+        image.Destroy();
+        if (!drawn || !image.CopyScaled(wide, 1.0)) {
+            image.Destroy();
+            return;
+        }
+    }
+    // Nothing drawn through GDI may still be pending in the section's memory.
+    GdiFlush();
+    BYTE* bits = image.GetBits();
+    const size_t bytes = size_t(image.GetStride()) * image.GetHeight();
+    for (size_t i = 3; i < bytes; i += 4) {
+        bits[i] = alpha;
+    }
+}
+
+// The GDI surface of the render target should start as a copy of the bitmap (the copy mode of
+// GetDC). Some render targets hand out a blank surface instead, which EndDraw then writes over
+// the whole image; the surface is read back, and when it differs the bitmap's own pixels
+// (32-bit rows, top-down, packed) are put into it before anything is drawn.
+void MatchSurfaceToBitmap(HDC dc, const BYTE* pixels, LONG width, LONG height)
+{
+    Dib surface;
+    if (!surface.Create(width, height, 32)) {
+        ThrowLastError();
+    }
+    HDC copy = surface.BeginDraw();
+    const bool read = BitBlt(copy, 0, 0, width, height, dc, 0, 0, SRCCOPY) != FALSE;
+    surface.EndDraw();
+    GdiFlush();
+    const size_t row = size_t(width) * 4;
+    BYTE* bits = surface.GetBits();
+    bool same = read;
+    for (LONG y = 0; same && y < height; ++y) {
+        same = memcmp(bits + size_t(height - 1 - y) * row, pixels + size_t(y) * row, row) == 0;
+    }
+    if (same) {
+        return;
+    }
+    for (LONG y = 0; y < height; ++y) {
+        memcpy(bits + size_t(height - 1 - y) * row, pixels + size_t(y) * row, row);  // rows bottom-up
+    }
+    CheckWin32(surface.StretchTo(dc, Rect(0, 0, width, height), Rect(0, 0, width, height), SRCCOPY));
+    GdiFlush();
+}
+
+// Ends the GDI drawing on a Direct2D render target on every path: ReleaseDC, then EndDraw.
+class InteropDrawing {
+public:
+    InteropDrawing(ID2D1RenderTarget* target, ID2D1GdiInteropRenderTarget* interop)
+        : target(target), interop(interop)
+    {
+        target->BeginDraw();
+        const HRESULT hr = interop->GetDC(D2D1_DC_INITIALIZE_MODE_COPY, &dc);
+        if (FAILED(hr)) {
+            dc = nullptr;
+            target->EndDraw();
+            throw Exception(static_cast<DWORD>(hr));
+        }
+    }
+    InteropDrawing(const InteropDrawing&) = delete;
+    InteropDrawing& operator=(const InteropDrawing&) = delete;
+    ~InteropDrawing()
+    {
+        if (dc != nullptr) {
+            interop->ReleaseDC(nullptr);
+        }
+        target->EndDraw();
+    }
+    // The normal end, which reports a failing ReleaseDC.
+    void Finish()
+    {
+        dc = nullptr;
+        CheckHr(interop->ReleaseDC(nullptr));
+    }
+
+    HDC dc = nullptr;
+
+private:
+    ID2D1RenderTarget* target;
+    ID2D1GdiInteropRenderTarget* interop;
+};
+
+// The icon's two GDI bitmaps, deleted when the scope ends.
+class IconBitmaps {
+public:
+    explicit IconBitmaps(const ICONINFO& info) : info(info) {}
+    IconBitmaps(const IconBitmaps&) = delete;
+    IconBitmaps& operator=(const IconBitmaps&) = delete;
+    ~IconBitmaps()
+    {
+        if (info.hbmMask != nullptr) {
+            DeleteObject(info.hbmMask);
+        }
+        if (info.hbmColor != nullptr) {
+            DeleteObject(info.hbmColor);
+        }
+    }
+
+private:
+    ICONINFO info;
+};
+
+struct PixelBufferFree {
+    void operator()(BYTE* buffer) const { processAllocator.free(buffer); }
+};
+
+}  // namespace
+
+ImageStore::~ImageStore()
+{
+    delete bitmap;
+}
+
+void ImageStore::Clear()
+{
+    delete bitmap;
+    bitmap = nullptr;
+    cursor = nullptr;
+}
+
+void ImageStore::Adopt(IWICBitmapSource* source)
+{
+    if (source == nullptr) {
+        return;
+    }
+    bitmap = new (std::nothrow) WIC::BitmapSource(source);
+    if (bitmap == nullptr) {
+        source->Release();
+    }
+}
+
+void ImageStore::Replace(IWICBitmapSource* result)
+{
+    Clear();
+    Adopt(result);
+    if (bitmap == nullptr) {
+        throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+    }
+}
+
+bool ImageStore::Capture(int x, int y, int width, int height)
+{
+    Clear();
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    POINT position = {0, 0};
+    GetCursorPos(&position);
+    cursorPosition = Point(position.x - x, position.y - y);
+    // A hidden pointer is kept as whatever handle the system reports.
+    CURSORINFO info = {};
+    info.cbSize = sizeof info;
+    GetCursorInfo(&info);
+    cursor = info.hCursor;
+    try {
+        // The grab counts from the virtual screen's top-left corner; the fields carry x, y,
+        // width and height.
+        const Rect surface(x - GetSystemMetrics(SM_XVIRTUALSCREEN), y - GetSystemMetrics(SM_YVIRTUALSCREEN),
+                           width, height);
+        ScreenShot shot(true);
+        Adopt(shot.Capture(surface));
+    } catch (const Exception&) {
+        // Reported by the result alone: the document stays empty.
+    }
+    if (bitmap == nullptr) {
+        cursor = nullptr;
+    }
+    return bitmap != nullptr;
+}
+
+IWICBitmapSource* ImageStore::Compose(bool applyZoom, const Rect* crop)
+{
+    if (bitmap == nullptr) {
+        return nullptr;
+    }
+    CheckArg(zoomIndex >= 0 && zoomIndex < INT32(sizeof zoomFactors / sizeof zoomFactors[0]));
+    ComPtr<IWICBitmapSource> source;
+    source.Attach(bitmap->QuerySource());
+    // The stored image is never written: the pointer goes into a copy.
+    ComPtr<IWICBitmap> copy;
+    copy.Attach(WIC::CreateBitmapCopy(source.Get()));
+    CheckArg(copy != nullptr);
+    source.Reset();
+    DrawCursor(copy.Get());
+
+    ComPtr<IWICBitmapSource> result = copy;
+    copy.Reset();
+    if (crop != nullptr) {
+        const WICRect rect = {crop->left, crop->top, crop->right - crop->left, crop->bottom - crop->top};
+        ComPtr<IWICBitmapSource> clipped;
+        clipped.Attach(WIC::CreateClipper(result.Get(), rect));
+        CheckArg(clipped != nullptr);
+        result = clipped;
+    }
+    const double factor = zoomFactors[zoomIndex];
+    if (applyZoom && factor != 1.0) {
+        UINT width = 0, height = 0;
+        CheckHr(result->GetSize(&width, &height));
+        ComPtr<IWICBitmapSource> scaled;
+        scaled.Attach(WIC::CreateScaler(result.Get(), static_cast<UINT>(width * factor),
+                                        static_cast<UINT>(height * factor)));
+        CheckArg(scaled != nullptr);
+        result = scaled;
+    }
+    return result.Detach();
+}
+
+void ImageStore::DrawCursor(IWICBitmap* target)
+{
+    if (!showCursor || cursor == nullptr) {
+        return;
+    }
+    CheckArg(target != nullptr);
+    target->AddRef();
+    const WIC::BitmapSource held(target);
+    const LONG width = static_cast<LONG>(held.GetWidth());
+    const LONG height = static_cast<LONG>(held.GetHeight());
+    CheckArg(held.GetBitsPerPixel() == 32);
+    UINT size = 0;
+    std::unique_ptr<BYTE, PixelBufferFree> pixels(held.CopyAllPixels(&size));
+
+    ComPtr<ID2D1RenderTarget> renderTarget;
+    renderTarget.Attach(CreateGdiRenderTarget(target, GdiRenderTargetProperties()));
+    CheckArg(renderTarget != nullptr);
+    ComPtr<ID2D1GdiInteropRenderTarget> interop;
+    CheckHr(renderTarget.As(&interop));
+    InteropDrawing drawing(renderTarget.Get(), interop.Get());
+    MatchSurfaceToBitmap(drawing.dc, pixels.get(), width, height);
+    pixels.reset();
+
+    ICONINFO info = {};
+    if (GetIconInfo(cursor, &info)) {
+        IconBitmaps owned(info);
+        Dib mask, colour;
+        mask.CreateFromBitmap(info.hbmMask);
+        if (info.hbmColor != nullptr) {
+            colour.CreateFromBitmap(info.hbmColor);
+        }
+        if (colour.IsEmpty() && !mask.IsEmpty()) {
+            // A monochrome pointer: the AND mask above, the XOR mask below, in one bitmap.
+            const LONG half = mask.GetHeight() / 2;
+            colour.CopyRectScaled(mask, 1.0, Rect(0, half, mask.GetWidth(), half));
+            mask.CopyRectScaled(mask, 1.0, Rect(0, 0, mask.GetWidth(), half));
+        }
+        PrepareCursorImage(mask, 0xFF);
+        PrepareCursorImage(colour, 0x00);
+        if (!mask.IsEmpty() && !colour.IsEmpty()) {
+            const LONG x = cursorPosition.x - static_cast<LONG>(info.xHotspot);
+            const LONG y = cursorPosition.y - static_cast<LONG>(info.yHotspot);
+            mask.StretchTo(drawing.dc, Rect(x, y, mask.GetWidth(), mask.GetHeight()),
+                           Rect(0, 0, mask.GetWidth(), mask.GetHeight()), SRCAND);
+            colour.StretchTo(drawing.dc, Rect(x, y, colour.GetWidth(), colour.GetHeight()),
+                             Rect(0, 0, colour.GetWidth(), colour.GetHeight()), SRCINVERT);
+        }
+    }
+    drawing.Finish();
+}
+
+void ImageStore::FlattenCursor()
+{
+    IWICBitmapSource* result = Compose(false, nullptr);
+    Replace(result);
+}
+
+void ImageStore::ApplyConverter(BitmapSourceConvert::BitmapSourceConverter& converter)
+{
+    // A shown pointer becomes part of the pixels the effect changes.
+    FlattenCursor();
+    ComPtr<IWICBitmapSource> source;
+    source.Attach(bitmap->QuerySource());
+    CheckArg(source != nullptr);
+    Replace(converter.Convert(source.Get()));
+}
+
+void ImageStore::FlipHorizontal()
+{
+    Mirror mirror(false);
+    BitmapSourceConvert::Transform converter(&mirror, false);
+    ApplyConverter(converter);
+}
+
+void ImageStore::FlipVertical()
+{
+    Mirror mirror(true);
+    BitmapSourceConvert::Transform converter(&mirror, false);
+    ApplyConverter(converter);
+}
+
+void ImageStore::RotateRight()
+{
+    Turn turn(1);
+    BitmapSourceConvert::Transform converter(&turn, false);
+    ApplyConverter(converter);
+}
+
+void ImageStore::RotateLeft()
+{
+    Turn turn(0);
+    BitmapSourceConvert::Transform converter(&turn, false);
+    ApplyConverter(converter);
+}
+
+void ImageStore::Sharpen()
+{
+    Sharp sharp;
+    BitmapSourceConvert::ConvolutionFilter converter(&sharp, false, 1);
+    ApplyConverter(converter);
+}
+
+void ImageStore::Soften()
+{
+    Soft soft;
+    BitmapSourceConvert::ConvolutionFilter converter(&soft, false, 1);
+    ApplyConverter(converter);
+}
+
+void ImageStore::MakeGrayScale()
+{
+    GrayScale gray(false);
+    BitmapSourceConvert::ColorFilter converter(&gray, false);
+    ApplyConverter(converter);
+}
+
+void ImageStore::EqualizeColors()
+{
+    Equalize equalize;
+    BitmapSourceConvert::PixelFilter converter(&equalize, false);
+    ApplyConverter(converter);
+}
+
+void ImageStore::Trim(bool useBottomRight)
+{
+    if (bitmap == nullptr) {
+        throw Exception(ERROR_INVALID_FUNCTION);
+    }
+    // Measured on the stored pixels, without the pointer.
+    ComPtr<IWICBitmapSource> source;
+    source.Attach(bitmap->QuerySource());
+    ComPtr<IWICFormatConverter> converted;
+    converted.Attach(WIC::CreateFormatConverter(source.Get(), GUID_WICPixelFormat32bppPBGRA));
+    CheckArg(converted != nullptr);
+    ComPtr<IWICBitmap> copy;
+    copy.Attach(WIC::CreateBitmapCopy(converted.Get()));
+    CheckArg(copy != nullptr);
+    UINT width = 0, height = 0;
+    CheckHr(copy->GetSize(&width, &height));
+    const WICRect all = {0, 0, INT(width), INT(height)};
+    ComPtr<IWICBitmapLock> lock;
+    CheckHr(copy->Lock(&all, WICBitmapLockWrite, &lock));
+    UINT lockedWidth = 0, lockedHeight = 0, stride = 0, size = 0;
+    BYTE* data = nullptr;
+    CheckHr(lock->GetSize(&lockedWidth, &lockedHeight));
+    CheckHr(lock->GetStride(&stride));
+    CheckHr(lock->GetDataPointer(&size, &data));
+    // The measurement reads packed rows; 32-bit rows have no padding.
+    CheckArg(data != nullptr && stride == lockedWidth * 4 && size >= stride * lockedHeight);
+
+    const UINT32* pixels = reinterpret_cast<const UINT32*>(data);
+    const UINT32 reference =
+        useBottomRight ? pixels[size_t(lockedHeight) * lockedWidth - 1] : pixels[0];
+    Trimming trimming;
+    UINT left = 0, top = 0, right = 0, bottom = 0;
+    const bool measured = FindUniformBorders(data, lockedWidth, lockedHeight, reference, &left, &top, &right, &bottom);
+    lock.Reset();
+    copy.Reset();
+    converted.Reset();
+    source.Reset();
+    if (!measured || left >= lockedWidth) {
+        return;  // one colour throughout: nothing to cut, and the pointer stays apart
+    }
+    trimming.left = left;
+    trimming.top = top;
+    trimming.right = right;
+    trimming.bottom = bottom;
+    BitmapSourceConvert::Transform converter(&trimming, false);
+    ApplyConverter(converter);
+}
+
+void ImageStore::CopyToClipboard(HWND owner, const Rect* crop)
+{
+    const WIC::BitmapSource result(Compose(true, crop));
+    if (result.IsEmpty()) {
+        throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    ComPtr<IStream> stream;
+    stream.Attach(result.EncodeBmpToStream());
+    PutDibOnClipboard(stream.Get(), owner);
+}
+
+void ImageStore::PasteFromClipboard(HWND owner)
+{
+    Clear();
+    Adopt(DecodeClipboardDib(owner));
+}
+
+void ImageStore::LoadFile(const wstring& path)
+{
+    Clear();
+    Adopt(WIC::DecodeFirstFrame(path));
+}
+
+void ImageStore::SaveFile(const wstring& path, const GUID& container)
+{
+    const WIC::BitmapSource result(Compose(true, nullptr));
+    if (result.IsEmpty()) {
+        throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    WIC::EncodeImage(container, result, path);
+}
+
+IStream* ImageStore::EncodeForPrint(const GUID& container, XPS_RECT* out)
+{
+    CheckArg(out != nullptr);
+    const WIC::BitmapSource result(Compose(false, nullptr));
+    if (result.IsEmpty()) {
+        throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    const SizeF pixels(static_cast<FLOAT>(result.GetWidth()), static_cast<FLOAT>(result.GetHeight()));
+    const SizeF size = PixelsTo96Dpi(GetResolution(), pixels);
+    IStream* stream = WIC::EncodeToMemory(container, result);
+    out->x = 0.0f;
+    out->y = 0.0f;
+    out->width = size.width;
+    out->height = size.height;
+    return stream;
+}
+
+SizeF ImageStore::GetResolution() const
+{
+    if (bitmap != nullptr) {
+        const double x = bitmap->GetDpiX();
+        const double y = bitmap->GetDpiY();
+        if (x > 0.0 && y > 0.0) {
+            return SizeF(static_cast<FLOAT>(x), static_cast<FLOAT>(y));
+        }
+    }
+    return PrimaryRawDpi();
+}
+
+wstring ImageStore::GetResolutionText() const
+{
+    wstring text;
+    const Decimal x(bitmap != nullptr ? bitmap->GetDpiX() : 0.0);
+    const Decimal y(bitmap != nullptr ? bitmap->GetDpiY() : 0.0);
+    const Decimal zero(0);
+    if (Decimal::Compare(x, zero) != VARCMP_GT || Decimal::Compare(y, zero) != VARCMP_GT) {
+        return text;
+    }
+    text = x.FormatFixed(0);
+    if (Decimal::Compare(x, y) != VARCMP_EQ) {
+        text += L" x ";
+        text += y.FormatFixed(0);
+    }
+    text += L" dpi";
+    return text;
+}
+
+Size ImageStore::GetImageSize() const
+{
+    if (bitmap == nullptr) {
+        return Size();
+    }
+    return Size(static_cast<LONG>(bitmap->GetWidth()), static_cast<LONG>(bitmap->GetHeight()));
+}

@@ -1,0 +1,94 @@
+#pragma once
+#include <windows.h>
+#include <wincodec.h>
+#include <xpsobjectmodel.h>
+
+#include "foundation/wstring.h"
+#include "framework/Geometry.h"
+#include "imaging/BitmapSourceConvert.h"
+#include "imaging/WicBitmapSource.h"
+
+// The document: the one image that was captured, pasted or opened, with the mouse pointer of
+// the last capture kept beside it. The pointer is drawn into every image handed out while
+// showCursor is on and becomes part of the pixels only when an effect runs. Every image
+// handed out is a new reference owned by the caller. Failures raise Exception.
+class ImageStore {
+public:
+    ImageStore() = default;
+    ImageStore(const ImageStore&) = delete;
+    ImageStore& operator=(const ImageStore&) = delete;
+    virtual ~ImageStore();
+
+    // Grabs the rectangle of the virtual screen (physical pixels) and the pointer. The
+    // document is empty afterwards unless this returns true; an empty rectangle or a failed
+    // grab gives false.
+    bool Capture(int x, int y, int width, int height);
+
+    // The image as shown, saved, copied or printed: a copy with the pointer drawn in, cut to
+    // crop (image pixels, right and bottom exclusive) and, with applyZoom, scaled by the
+    // current zoom factor. Null for an empty document. A crop that leaves the image raises
+    // the clipper's HRESULT.
+    IWICBitmapSource* Compose(bool applyZoom, const Rect* crop);
+    // Draws the captured pointer into target (32bppPBGRA) when showCursor is on and a capture
+    // left one; colour bytes only, alpha untouched.
+    void DrawCursor(IWICBitmap* target);
+    // The composed, unzoomed image becomes the stored one and the pointer is forgotten.
+    // Exception 8 for an empty document.
+    void FlattenCursor();
+    // Flattens, then replaces the image by the converter's result.
+    void ApplyConverter(BitmapSourceConvert::BitmapSourceConverter& converter);
+
+    void FlipHorizontal();
+    void FlipVertical();
+    void RotateRight();
+    void RotateLeft();
+    void Sharpen();
+    void Soften();
+    void MakeGrayScale();
+    void EqualizeColors();
+    // Removes the uniform margins in the colour of the top-left (or bottom-right) pixel,
+    // measured without the pointer; an image of that one colour stays as it is.
+    void Trim(bool useBottomRight);
+
+    // The composed, cropped and zoomed image as a CF_DIB; owner may be null.
+    void CopyToClipboard(HWND owner, const Rect* crop);
+    // The clipboard's image becomes the document; none leaves it empty.
+    void PasteFromClipboard(HWND owner);
+    // Frame 0 of the file becomes the document.
+    void LoadFile(const wstring& path);
+    // The composed, zoomed image, written as 24-bit BGR in the container format.
+    void SaveFile(const wstring& path, const GUID& container);
+    // The composed, unzoomed image encoded into a new memory stream; out gets its size in
+    // 1/96 inch at the image's resolution, at (0, 0).
+    IStream* EncodeForPrint(const GUID& container, XPS_RECT* out);
+
+    // The image's resolution in dpi, or the primary monitor's when the image has none (or
+    // there is no image).
+    SizeF GetResolution() const;
+    // "96 dpi", "96 x 120 dpi", or empty for an empty document.
+    wstring GetResolutionText() const;
+    // The stored image's width and height in pixels; 0 x 0 when empty.
+    Size GetImageSize() const;
+
+    void Clear();
+    bool IsEmpty() const { return bitmap == nullptr; }
+
+    bool showCursor = false;
+    INT32 zoomIndex = 8;
+    double zoomFactors[15] = {0.5, 0.6, 0.7, 0.75, 0.8, 0.85, 0.9, 0.95, 1.0,
+                              1.1, 1.2, 1.5, 2.0, 3.0, 4.0};
+
+private:
+    // Takes over the caller's reference as the new image; released again if the wrapper
+    // cannot be allocated.
+    void Adopt(IWICBitmapSource* source);
+    // Replaces the image by a converter's or the composer's result; Exception 8 when there
+    // is none.
+    void Replace(IWICBitmapSource* result);
+
+    WIC::BitmapSource* bitmap = nullptr;
+    // The system's shared handle of the pointer at the last capture; never destroyed here.
+    HCURSOR cursor = nullptr;
+    // The pointer's position relative to the captured rectangle's top-left corner.
+    Point cursorPosition;
+};

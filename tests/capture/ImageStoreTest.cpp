@@ -1,0 +1,615 @@
+// The document: capture with the pointer kept apart, composing, effects, trimming, clipboard,
+// files, print encoding and resolution texts. Captures are of a real window on the screen
+// under a pointer of the test's own.
+#include <gtest/gtest.h>
+#include <ole2.h>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "capture/ImageStore.h"
+#include "foundation/Check.h"
+#include "framework/Monitor.h"
+#include "imaging/ClipboardDib.h"
+#include "imaging/WIC.h"
+#include "imaging/WicCodec.h"
+#include "tests/foundation/TempDirectory.h"
+#include "tests/imaging/ImageTestSupport.h"
+
+using namespace imagetest;
+
+// Failures show the text, not the object's bytes.
+void PrintTo(const wstring& text, std::ostream* out)
+{
+    char bytes[256] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes, sizeof bytes - 1, nullptr, nullptr);
+    *out << '"' << bytes << '"';
+}
+
+namespace {
+
+// RGB(0x20, 0x60, 0xA0) as the screen shows it.
+const uint32_t windowColour = 0xFF2060A0;
+const COLORREF windowRgb = RGB(0x20, 0x60, 0xA0);
+const uint32_t black = 0xFF000000;
+const uint32_t white = 0xFFFFFFFF;
+
+Image Pixels(IWICBitmapSource* source)
+{
+    EXPECT_NE(nullptr, source);
+    if (source == nullptr) {
+        return Image();
+    }
+    Image image = FromSource(source);
+    source->Release();
+    return image;
+}
+
+Image Composed(ImageStore& store, bool applyZoom = false, const Rect* crop = nullptr)
+{
+    return Pixels(store.Compose(applyZoom, crop));
+}
+
+Image Part(const Image& image, UINT x, UINT y, UINT width, UINT height)
+{
+    Image part = MakeImage(width, height);
+    for (UINT j = 0; j < height; ++j) {
+        for (UINT i = 0; i < width; ++i) {
+            part.at(i, j) = image.at(x + i, y + j);
+        }
+    }
+    return part;
+}
+
+// Writes the image with the encoder's own defaults (24-bit BGR) at the given resolution.
+void WriteImage(const wstring& path, const Image& image, double dpiX, double dpiY,
+                const GUID& container = GUID_ContainerFormatPng)
+{
+    WIC::BitmapSource source(ToBitmap(image, dpiX, dpiY));
+    WIC::EncodeImage(container, source, path);
+}
+
+Image DecodeStream(IStream* stream)
+{
+    LARGE_INTEGER start = {};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    WIC::BitmapDecoder decoder;
+    decoder.InitializeFromStream(stream);
+    return Pixels(decoder.GetFrame(0));
+}
+
+// 1-bit planes of a 32 × 32 pointer, rows of 4 bytes, most significant bit first.
+struct Planes {
+    BYTE andPlane[128];
+    BYTE xorPlane[128];
+    void Set(int x, int y, bool andBit, bool xorBit)
+    {
+        const BYTE bit = BYTE(0x80 >> (x % 8));
+        BYTE& a = andPlane[y * 4 + x / 8];
+        BYTE& o = xorPlane[y * 4 + x / 8];
+        a = andBit ? (a | bit) : (a & ~bit);
+        o = xorBit ? (o | bit) : (o & ~bit);
+    }
+};
+
+// The test pointer: a black, a white and an inverting 4 × 4 block, everything else
+// transparent; the hot spot is off the top-left corner.
+const int hotX = 5, hotY = 9;
+enum class CursorPixel { Transparent, Black, White, Invert };
+
+CursorPixel PointerPixel(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= 32 || y >= 32) {
+        return CursorPixel::Transparent;
+    }
+    if (y < 4 && x < 4) {
+        return CursorPixel::Black;
+    }
+    if (y < 4 && x >= 8 && x < 12) {
+        return CursorPixel::White;
+    }
+    if (y >= 6 && y < 10 && x < 4) {
+        return CursorPixel::Invert;
+    }
+    return CursorPixel::Transparent;
+}
+
+HCURSOR MonochromePointer()
+{
+    Planes planes;
+    memset(planes.andPlane, 0xFF, sizeof planes.andPlane);
+    memset(planes.xorPlane, 0x00, sizeof planes.xorPlane);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            switch (PointerPixel(x, y)) {
+            case CursorPixel::Black: planes.Set(x, y, false, false); break;
+            case CursorPixel::White: planes.Set(x, y, false, true); break;
+            case CursorPixel::Invert: planes.Set(x, y, true, true); break;
+            case CursorPixel::Transparent: break;
+            }
+        }
+    }
+    return CreateCursor(GetModuleHandleW(nullptr), hotX, hotY, 32, 32, planes.andPlane, planes.xorPlane);
+}
+
+// What the screen colour under the pointer pixel becomes.
+uint32_t Expected(CursorPixel pixel, uint32_t under)
+{
+    switch (pixel) {
+    case CursorPixel::Black: return black;
+    case CursorPixel::White: return white;
+    case CursorPixel::Invert: return under ^ 0x00FFFFFF;
+    case CursorPixel::Transparent: break;
+    }
+    return under;
+}
+
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+class ImageStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(S_OK, OleInitialize(nullptr)); }
+    void TearDown() override { OleUninitialize(); }
+
+    // A document holding the image, read back from a PNG file (24-bit BGR).
+    void Load(ImageStore& store, const Image& image, double dpiX = 96.0, double dpiY = 96.0,
+              const GUID& container = GUID_ContainerFormatPng)
+    {
+        const wstring path = folder / L"in.img";
+        WriteImage(path, image, dpiX, dpiY, container);
+        store.LoadFile(path);
+        ASSERT_FALSE(store.IsEmpty());
+    }
+
+    TempDirectory folder{L"imagestore"};
+};
+
+// A solid window on the screen with the test pointer over it; the pointer sits at a known
+// screen point while it lives.
+class ScreenTest : public ImageStoreTest {
+protected:
+    static constexpr int left = 100, top = 100, width = 240, height = 180;
+    // The pointer's screen position and the captured rectangle around it.
+    static constexpr int pointerX = 160, pointerY = 170;
+    static constexpr int captureX = 140, captureY = 150, captureWidth = 64, captureHeight = 56;
+
+    void SetUp() override
+    {
+        ImageStoreTest::SetUp();
+        pointer = MonochromePointer();
+        ASSERT_NE(nullptr, pointer);
+        brush = CreateSolidBrush(windowRgb);
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = PlainProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"QvImageStoreTest";
+        wc.hCursor = pointer;
+        wc.hbrBackground = brush;
+        ASSERT_NE(0, RegisterClassW(&wc));
+        window = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"", WS_POPUP, left, top, width, height,
+                                 nullptr, nullptr, wc.hInstance, nullptr);
+        ASSERT_NE(nullptr, window);
+        ShowWindow(window, SW_SHOW);
+        SetForegroundWindow(window);
+        UpdateWindow(window);
+        SetCursorPos(pointerX, pointerY);
+        // Let the window paint and the system see the pointer over it.
+        for (int i = 0; i < 20; ++i) {
+            Pump();
+            SetCursor(pointer);
+            Sleep(25);
+        }
+    }
+
+    void TearDown() override
+    {
+        if (window != nullptr) {
+            DestroyWindow(window);
+        }
+        UnregisterClassW(L"QvImageStoreTest", GetModuleHandleW(nullptr));
+        Pump();
+        if (brush != nullptr) {
+            DeleteObject(brush);
+        }
+        if (pointer != nullptr) {
+            DestroyCursor(pointer);
+        }
+        ImageStoreTest::TearDown();
+    }
+
+    void CaptureAroundPointer(ImageStore& store)
+    {
+        SetCursor(pointer);
+        ASSERT_TRUE(store.Capture(captureX, captureY, captureWidth, captureHeight));
+    }
+
+    // The capture as it should look with the pointer drawn: its hot spot on the pointer's
+    // position relative to the capture.
+    Image WithPointer() const
+    {
+        Image image = MakeImage(captureWidth, captureHeight, windowColour);
+        const int originX = pointerX - captureX - hotX;
+        const int originY = pointerY - captureY - hotY;
+        for (UINT y = 0; y < image.height; ++y) {
+            for (UINT x = 0; x < image.width; ++x) {
+                image.at(x, y) = Expected(PointerPixel(int(x) - originX, int(y) - originY), windowColour);
+            }
+        }
+        return image;
+    }
+
+    Image Plain() const { return MakeImage(captureWidth, captureHeight, windowColour); }
+
+    HCURSOR pointer = nullptr;
+    HBRUSH brush = nullptr;
+    HWND window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ImageStoreTest, EmptyDocumentComposesNothingAndRefusesOutput)
+{
+    ImageStore store;
+    EXPECT_TRUE(store.IsEmpty());
+    EXPECT_EQ(nullptr, store.Compose(true, nullptr));
+    EXPECT_EQ(wstring(L""), store.GetResolutionText());
+    EXPECT_TRUE(store.GetResolution() == PrimaryRawDpi());
+    EXPECT_TRUE(store.GetImageSize() == Size(0, 0));
+    XPS_RECT rect = {};
+    const std::vector<std::function<void()>> outputs = {
+        [&] { store.SaveFile(folder / L"out.png", GUID_ContainerFormatPng); },
+        [&] { store.CopyToClipboard(nullptr, nullptr); },
+        [&] { store.EncodeForPrint(GUID_ContainerFormatPng, &rect); },
+        [&] { store.FlattenCursor(); },
+        [&] { store.FlipHorizontal(); },
+        [&] { store.EqualizeColors(); },
+    };
+    for (const auto& output : outputs) {
+        EXPECT_EQ(DWORD(ERROR_NOT_ENOUGH_MEMORY), CodeOf(output));
+    }
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((folder / L"out.png").c_str()));
+}
+
+TEST_F(ImageStoreTest, EmptyCaptureReturnsFalseAndEmptiesTheDocument)
+{
+    const int sizes[][2] = {{0, 10}, {10, 0}, {0, 0}, {-5, 10}};
+    for (const auto& size : sizes) {
+        ImageStore store;
+        Load(store, NoiseImage(8, 8, 1, true));
+        EXPECT_FALSE(store.Capture(0, 0, size[0], size[1])) << size[0] << " x " << size[1];
+        EXPECT_TRUE(store.IsEmpty());
+        EXPECT_EQ(nullptr, store.Compose(false, nullptr));
+    }
+}
+
+TEST_F(ImageStoreTest, CaptureOutsideTheScreenFailsAndLeavesTheDocumentEmpty)
+{
+    ImageStore store;
+    Load(store, NoiseImage(8, 8, 1, true));
+    const int right = GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    EXPECT_FALSE(store.Capture(right - 10, 0, 20, 20));
+    EXPECT_TRUE(store.IsEmpty());
+}
+
+TEST_F(ImageStoreTest, ZoomScalesByTheCurrentFactorTruncated)
+{
+    ImageStore store;
+    const Image image = NoiseImage(101, 101, 2, true);
+    Load(store, image);
+    EXPECT_EQ(image.pixels, Composed(store, true).pixels);  // 1.0: the stored image as it is
+    store.zoomIndex = 3;
+    ASSERT_EQ(0.75, store.zoomFactors[store.zoomIndex]);
+    const Image zoomed = Composed(store, true);
+    EXPECT_EQ(75u, zoomed.width);
+    EXPECT_EQ(75u, zoomed.height);
+    const Image unzoomed = Composed(store, false);
+    EXPECT_EQ(image.pixels, unzoomed.pixels);
+    // The table is the document's own and may be rewritten.
+    store.zoomFactors[store.zoomIndex] = 0.333;
+    EXPECT_EQ(33u, Composed(store, true).width);
+    store.zoomIndex = 15;
+    EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), CodeOf([&] { store.Compose(true, nullptr); }));
+}
+
+TEST_F(ImageStoreTest, CropIsInImagePixelsBeforeTheZoom)
+{
+    ImageStore store;
+    const Image image = NoiseImage(40, 30, 3, true);
+    Load(store, image);
+    const Rect crop(5, 4, 25, 14);
+    EXPECT_EQ(Part(image, 5, 4, 20, 10).pixels, Composed(store, true, &crop).pixels);
+    store.zoomIndex = 0;  // 0.5
+    const Image zoomed = Composed(store, true, &crop);
+    EXPECT_EQ(10u, zoomed.width);
+    EXPECT_EQ(5u, zoomed.height);
+}
+
+TEST_F(ImageStoreTest, CropOutsideTheImageFailsWithTheClippersCode)
+{
+    ImageStore store;
+    Load(store, NoiseImage(40, 30, 3, true));
+    const Rect crops[] = {Rect(30, 0, 41, 10), Rect(0, 20, 10, 31), Rect(35, 25, 45, 35)};
+    IWICBitmap* probe = WIC::CreateBlankBitmap(40, 30);
+    for (const Rect& crop : crops) {
+        const WICRect rect = {crop.left, crop.top, crop.right - crop.left, crop.bottom - crop.top};
+        const DWORD clipperCode = CodeOf([&] { WIC::CreateClipper(probe, rect)->Release(); });
+        ASSERT_NE(0u, clipperCode) << crop.left << "," << crop.top << "," << crop.right << "," << crop.bottom;
+        EXPECT_EQ(clipperCode, CodeOf([&] { store.CopyToClipboard(nullptr, &crop); }))
+            << crop.left << "," << crop.top << "," << crop.right << "," << crop.bottom;
+    }
+    probe->Release();
+}
+
+TEST_F(ImageStoreTest, SaveAndCopyAreZoomedPrintAndViewAreNot)
+{
+    ImageStore store;
+    const Image image = NoiseImage(60, 40, 4, true);
+    Load(store, image);
+    store.zoomIndex = 12;  // 2.0
+    const wstring saved = folder / L"saved.png";
+    store.SaveFile(saved, GUID_ContainerFormatPng);
+    const Image file = Pixels(WIC::DecodeFirstFrame(saved));
+    EXPECT_EQ(120u, file.width);
+    EXPECT_EQ(80u, file.height);
+
+    store.CopyToClipboard(nullptr, nullptr);
+    const Image copied = Pixels(DecodeClipboardDib(nullptr));
+    EXPECT_EQ(120u, copied.width);
+    EXPECT_EQ(80u, copied.height);
+
+    XPS_RECT rect = {-1, -1, 0, 0};
+    IStream* stream = store.EncodeForPrint(GUID_ContainerFormatPng, &rect);
+    ASSERT_NE(nullptr, stream);
+    EXPECT_EQ(image.pixels, DecodeStream(stream).pixels);
+    stream->Release();
+    EXPECT_EQ(0.0f, rect.x);
+    EXPECT_EQ(0.0f, rect.y);
+
+    EXPECT_EQ(image.pixels, Composed(store, false).pixels);
+    EXPECT_TRUE(store.GetImageSize() == Size(60, 40));
+}
+
+TEST_F(ImageStoreTest, PrintSizeIsInNinetySixthsOfAnInchAtTheImagesResolution)
+{
+    ImageStore store;
+    // TIFF keeps the resolution exactly; PNG rounds it to whole dots per metre.
+    Load(store, MakeImage(960, 480, 0xFF808080), 192.0, 192.0, GUID_ContainerFormatTiff);
+    store.zoomIndex = 14;
+    XPS_RECT rect = {};
+    IStream* stream = store.EncodeForPrint(GUID_ContainerFormatPng, &rect);
+    ASSERT_NE(nullptr, stream);
+    const Image printed = DecodeStream(stream);
+    stream->Release();
+    EXPECT_EQ(960u, printed.width);
+    EXPECT_NEAR(480.0f, rect.width, 0.01f);
+    EXPECT_NEAR(240.0f, rect.height, 0.01f);
+    EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), CodeOf([&] { store.EncodeForPrint(GUID_ContainerFormatPng, nullptr); }));
+}
+
+TEST_F(ImageStoreTest, ResolutionTextRoundsEachAxisAndJoinsUnequalOnes)
+{
+    struct Case {
+        double x, y;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {96.0, 96.0, L"96 dpi"},
+        {96.0, 120.0, L"96 x 120 dpi"},
+        {96.0, 96.3, L"96 x 96 dpi"},
+        {300.0, 72.0, L"300 x 72 dpi"},
+    };
+    for (const Case& c : cases) {
+        ImageStore store;
+        Load(store, MakeImage(4, 4), c.x, c.y);
+        EXPECT_EQ(wstring(c.text), store.GetResolutionText()) << c.x << " x " << c.y;
+        const SizeF resolution = store.GetResolution();
+        EXPECT_NEAR(c.x, resolution.width, 0.05);
+        EXPECT_NEAR(c.y, resolution.height, 0.05);
+    }
+}
+
+TEST_F(ImageStoreTest, TrimOfOneColourChangesNothing)
+{
+    ImageStore store;
+    const Image image = MakeImage(12, 9, 0xFF336699);
+    Load(store, image);
+    store.Trim(false);
+    store.Trim(true);
+    EXPECT_EQ(image.pixels, Composed(store).pixels);
+}
+
+TEST_F(ImageStoreTest, TrimRemovesTheTopLeftBorderThenTheBottomRightOne)
+{
+    // Inside: noise of 10 × 6. Around it: 3 whole columns left and 2 whole rows top in colour
+    // A; below and right of those, 4 columns right and 1 row bottom in colour B, which become
+    // whole columns and rows only once the A border is gone.
+    const uint32_t a = 0xFF10E020, b = 0xFFC01040;
+    const Image inside = NoiseImage(10, 6, 5, true);
+    Image image = MakeImage(17, 9, a);
+    for (UINT y = 0; y < image.height; ++y) {
+        for (UINT x = 0; x < image.width; ++x) {
+            if (x < 3 || y < 2) {
+                continue;
+            }
+            if (x >= 13 || y >= 8) {
+                image.at(x, y) = b;
+            } else {
+                image.at(x, y) = inside.at(x - 3, y - 2);
+            }
+        }
+    }
+    ImageStore store;
+    Load(store, image);
+    store.Trim(false);
+    const Image first = Composed(store);
+    EXPECT_EQ(14u, first.width);
+    EXPECT_EQ(7u, first.height);
+    store.Trim(true);
+    EXPECT_EQ(inside.pixels, Composed(store).pixels);
+}
+
+TEST_F(ImageStoreTest, EffectsReplaceTheImage)
+{
+    ImageStore store;
+    const Image image = NoiseImage(7, 5, 6, true);
+    Load(store, image);
+    store.RotateRight();
+    const Image turned = Composed(store);
+    ASSERT_EQ(5u, turned.width);
+    EXPECT_EQ(image.at(0, 4), turned.at(0, 0));  // the bottom-left corner goes to the top
+    store.RotateLeft();
+    store.FlipHorizontal();
+    store.FlipHorizontal();
+    store.FlipVertical();
+    store.FlipVertical();
+    EXPECT_EQ(image.pixels, Composed(store).pixels);
+    store.MakeGrayScale();
+    const Image gray = Composed(store);
+    for (uint32_t p : gray.pixels) {
+        EXPECT_EQ(p & 0xFF, (p >> 8) & 0xFF);
+        EXPECT_EQ(p & 0xFF, (p >> 16) & 0xFF);
+    }
+    // Colour filters and convolutions keep the resolution.
+    Load(store, image, 150.0, 150.0);
+    store.Sharpen();
+    store.Soften();
+    store.MakeGrayScale();
+    store.EqualizeColors();
+    EXPECT_EQ(wstring(L"150 dpi"), store.GetResolutionText());
+}
+
+TEST_F(ImageStoreTest, CopyThenPasteKeepsThePixelsOfA24BitImage)
+{
+    ImageStore store;
+    const Image image = NoiseImage(13, 7, 7, true);  // odd width: padded rows
+    Load(store, image);
+    ASSERT_EQ(24u, WIC::GetFormatBitsPerPixel([&] {
+                  IWICBitmapSource* s = store.Compose(false, nullptr);
+                  WICPixelFormatGUID f;
+                  s->GetPixelFormat(&f);
+                  s->Release();
+                  return f;
+              }()));
+    store.CopyToClipboard(nullptr, nullptr);
+    ImageStore pasted;
+    pasted.PasteFromClipboard(nullptr);
+    EXPECT_EQ(image.pixels, Composed(pasted).pixels);
+}
+
+TEST_F(ImageStoreTest, PasteOfAnEmptyClipboardLeavesTheDocumentEmpty)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    ImageStore store;
+    Load(store, MakeImage(4, 4));
+    store.PasteFromClipboard(nullptr);
+    EXPECT_TRUE(store.IsEmpty());
+}
+
+TEST_F(ImageStoreTest, LoadOfAMissingFileFailsAndEmptiesTheDocument)
+{
+    ImageStore store;
+    Load(store, MakeImage(4, 4));
+    EXPECT_NE(0u, CodeOf([&] { store.LoadFile(folder / L"missing.png"); }));
+    EXPECT_TRUE(store.IsEmpty());
+}
+
+// Copies the PNG named by QV_CLIPBOARD_IMAGE to the clipboard with no owner window, zoomed by
+// zoom entry QV_CLIPBOARD_ZOOM_INDEX when given; run by the end-to-end clipboard check, which
+// reads the clipboard from X once this process has ended.
+TEST_F(ImageStoreTest, CopiesAFileForOtherPrograms)
+{
+    const char* image = getenv("QV_CLIPBOARD_IMAGE");
+    if (image == nullptr) {
+        GTEST_SKIP() << "no image named";
+    }
+    wchar_t path[MAX_PATH];
+    ASSERT_NE(0, MultiByteToWideChar(CP_UTF8, 0, image, -1, path, MAX_PATH));
+    ImageStore store;
+    store.LoadFile(path);
+    const char* zoom = getenv("QV_CLIPBOARD_ZOOM_INDEX");
+    if (zoom != nullptr) {
+        store.zoomIndex = atoi(zoom);
+    }
+    store.CopyToClipboard(nullptr, nullptr);
+}
+
+TEST_F(ScreenTest, CaptureHoldsTheScreenPixelsAndThePointerApart)
+{
+    ImageStore store;
+    CaptureAroundPointer(store);
+    EXPECT_TRUE(store.GetImageSize() == Size(captureWidth, captureHeight));
+    EXPECT_TRUE(store.GetResolution() == PrimaryRawDpi());
+    EXPECT_EQ(Plain().pixels, Composed(store).pixels);
+    // Switching the pointer on needs no new capture.
+    store.showCursor = true;
+    EXPECT_EQ(WithPointer().pixels, Composed(store).pixels);
+    store.showCursor = false;
+    EXPECT_EQ(Plain().pixels, Composed(store).pixels);
+}
+
+TEST_F(ScreenTest, PointerIsCutAndZoomedWithTheImage)
+{
+    ImageStore store;
+    CaptureAroundPointer(store);
+    store.showCursor = true;
+    const Rect crop(10, 5, 40, 30);
+    EXPECT_EQ(Part(WithPointer(), 10, 5, 30, 25).pixels, Composed(store, true, &crop).pixels);
+    store.zoomIndex = 12;
+    const Image zoomed = Composed(store, true);
+    ASSERT_EQ(UINT(captureWidth * 2), zoomed.width);
+    const int x = 2 * (pointerX - captureX - hotX), y = 2 * (pointerY - captureY - hotY);
+    EXPECT_EQ(black, zoomed.at(x + 1, y + 1));
+}
+
+TEST_F(ScreenTest, EffectsBurnThePointerIn)
+{
+    ImageStore store;
+    CaptureAroundPointer(store);
+    store.showCursor = true;
+    store.FlipHorizontal();
+    store.FlipHorizontal();
+    store.showCursor = false;
+    EXPECT_EQ(WithPointer().pixels, Composed(store).pixels);
+}
+
+TEST_F(ScreenTest, TrimOfOneColourKeepsThePointerApart)
+{
+    ImageStore store;
+    CaptureAroundPointer(store);
+    store.showCursor = true;
+    store.Trim(false);
+    store.Trim(true);
+    EXPECT_EQ(WithPointer().pixels, Composed(store).pixels);
+    store.showCursor = false;
+    EXPECT_EQ(Plain().pixels, Composed(store).pixels);
+}
+
+TEST_F(ScreenTest, CopyThenPasteKeepsThePixelsOfA32BitCapture)
+{
+    ImageStore store;
+    CaptureAroundPointer(store);
+    store.showCursor = true;
+    IWICBitmapSource* composed = store.Compose(false, nullptr);
+    WICPixelFormatGUID format;
+    composed->GetPixelFormat(&format);
+    const Image expected = Pixels(composed);
+    ASSERT_TRUE(IsEqualGUID(format, GUID_WICPixelFormat32bppPBGRA));
+    store.CopyToClipboard(nullptr, nullptr);
+    ImageStore pasted;
+    pasted.PasteFromClipboard(nullptr);
+    EXPECT_EQ(expected.pixels, Composed(pasted).pixels);
+}
