@@ -12,6 +12,7 @@
 #include "framework/Monitor.h"
 #include "framework/SizeConversion.h"
 #include "imaging/ClipboardDib.h"
+#include "imaging/ComAttach.h"
 #include "imaging/ConvolutionKernels.h"
 #include "imaging/Dib.h"
 #include "imaging/Equalize.h"
@@ -224,10 +225,10 @@ IWICBitmapSource* ImageStore::Compose(bool applyZoom, const Rect* crop)
     }
     CheckArg(zoomIndex >= 0 && zoomIndex < INT32(sizeof zoomFactors / sizeof zoomFactors[0]));
     ComPtr<IWICBitmapSource> source;
-    source.Attach(bitmap->QuerySource());
+    AttachNew(source, bitmap->QuerySource());
     // The stored image is never written: the pointer goes into a copy.
     ComPtr<IWICBitmap> copy;
-    copy.Attach(WIC::CreateBitmapCopy(source.Get()));
+    AttachNew(copy, WIC::CreateBitmapCopy(source.Get()));
     CheckArg(copy != nullptr);
     source.Reset();
     DrawCursor(copy.Get());
@@ -237,7 +238,7 @@ IWICBitmapSource* ImageStore::Compose(bool applyZoom, const Rect* crop)
     if (crop != nullptr) {
         const WICRect rect = {crop->left, crop->top, crop->right - crop->left, crop->bottom - crop->top};
         ComPtr<IWICBitmapSource> clipped;
-        clipped.Attach(WIC::CreateClipper(result.Get(), rect));
+        AttachNew(clipped, WIC::CreateClipper(result.Get(), rect));
         CheckArg(clipped != nullptr);
         result = clipped;
     }
@@ -246,7 +247,7 @@ IWICBitmapSource* ImageStore::Compose(bool applyZoom, const Rect* crop)
         UINT width = 0, height = 0;
         CheckHr(result->GetSize(&width, &height));
         ComPtr<IWICBitmapSource> scaled;
-        scaled.Attach(WIC::CreateScaler(result.Get(), static_cast<UINT>(width * factor),
+        AttachNew(scaled, WIC::CreateScaler(result.Get(), static_cast<UINT>(width * factor),
                                         static_cast<UINT>(height * factor)));
         CheckArg(scaled != nullptr);
         result = scaled;
@@ -269,7 +270,7 @@ void ImageStore::DrawCursor(IWICBitmap* target)
     std::unique_ptr<BYTE, PixelBufferFree> pixels(held.CopyAllPixels(&size));
 
     ComPtr<ID2D1RenderTarget> renderTarget;
-    renderTarget.Attach(CreateGdiRenderTarget(target, GdiRenderTargetProperties()));
+    AttachNew(renderTarget, CreateGdiRenderTarget(target, GdiRenderTargetProperties()));
     CheckArg(renderTarget != nullptr);
     ComPtr<ID2D1GdiInteropRenderTarget> interop;
     CheckHr(renderTarget.As(&interop));
@@ -316,7 +317,7 @@ void ImageStore::ApplyConverter(BitmapSourceConvert::BitmapSourceConverter& conv
     // A shown pointer becomes part of the pixels the effect changes.
     FlattenCursor();
     ComPtr<IWICBitmapSource> source;
-    source.Attach(bitmap->QuerySource());
+    AttachNew(source, bitmap->QuerySource());
     CheckArg(source != nullptr);
     Replace(converter.Convert(source.Get()));
 }
@@ -384,12 +385,12 @@ void ImageStore::Trim(bool useBottomRight)
     }
     // Measured on the stored pixels, without the pointer.
     ComPtr<IWICBitmapSource> source;
-    source.Attach(bitmap->QuerySource());
+    AttachNew(source, bitmap->QuerySource());
     ComPtr<IWICFormatConverter> converted;
-    converted.Attach(WIC::CreateFormatConverter(source.Get(), GUID_WICPixelFormat32bppPBGRA));
+    AttachNew(converted, WIC::CreateFormatConverter(source.Get(), GUID_WICPixelFormat32bppPBGRA));
     CheckArg(converted != nullptr);
     ComPtr<IWICBitmap> copy;
-    copy.Attach(WIC::CreateBitmapCopy(converted.Get()));
+    AttachNew(copy, WIC::CreateBitmapCopy(converted.Get()));
     CheckArg(copy != nullptr);
     UINT width = 0, height = 0;
     CheckHr(copy->GetSize(&width, &height));
@@ -432,7 +433,7 @@ void ImageStore::CopyToClipboard(HWND owner, const Rect* crop)
         throw Exception(ERROR_NOT_ENOUGH_MEMORY);
     }
     ComPtr<IStream> stream;
-    stream.Attach(result.EncodeBmpToStream());
+    AttachNew(stream, result.EncodeBmpToStream());
     PutDibOnClipboard(stream.Get(), owner);
 }
 
