@@ -1,6 +1,7 @@
 #include "app/MyApp.h"
 #include <d2d1.h>
 #include "app/ApplicationInfo.h"
+#include "app/QCapture.h"
 #include "foundation/Check.h"
 #include "framework/Monitor.h"
 #include "framework/WindowClass.h"
@@ -69,9 +70,11 @@ int MyApp::RunMainWindow(HWND window)
 int MyApp::Run(const wstringArray& arguments)
 {
     if (arguments.count() > 0) {
-        // SEAM (quick capture): QCapture parses and runs the arguments once it lands. Until
-        // then a start with arguments captures nothing and ends as a failed quick capture.
-        return 1;
+        QCapture capture;
+        if (!capture.Parse(arguments)) {
+            return 1;
+        }
+        return capture.Run();
     }
     try {
         // The main window's class; a second start registers it too, as it stays unused there.

@@ -36,6 +36,30 @@ pixel_diff() {
   compare -metric AE <(convert "$1" -alpha off png:-) <(convert "$2" -alpha off png:-) null: 2>&1 || true
 }
 
+# The folders cups-pdf writes into: its Out directory (the job owner's home by default) or
+# ANONYMOUS.
+pdf_dirs() {
+  local out
+  out=$(awk '$1 == "Out" {print $2}' /etc/cups/cups-pdf.conf 2>/dev/null || true)
+  out=${out//\$\{HOME\}/$HOME}
+  for d in "$out" "$HOME/PDF" /var/spool/cups-pdf/ANONYMOUS; do [ -n "$d" ] && echo "$d"; done
+}
+
+# wait_for_pdf TITLE MARKER: the PDF titled TITLE that is newer than the file MARKER, once the
+# spooler has converted it (at most 60 s); prints its path, or nothing.
+wait_for_pdf() {
+  local dirs f
+  mapfile -t dirs < <(pdf_dirs)
+  for _ in $(seq 120); do
+    for f in $(find "${dirs[@]}" -maxdepth 1 -name "$1*.pdf" -newer "$2" 2>/dev/null); do
+      if [ "$(pdfinfo "$f" 2>/dev/null | awk -F': *' '$1 == "Title" {print $2}')" = "$1" ]; then
+        echo "$f"; return 0
+      fi
+    done
+    sleep 0.5
+  done
+}
+
 finish() {
   echo "$passes passed, $failures failed"
   [ "$failures" -eq 0 ]

@@ -4,11 +4,6 @@
 source "$(dirname "$0")/lib.bash"
 
 job=Quorvane
-# cups-pdf writes into its Out directory (the job owner's home by default) or ANONYMOUS.
-out=$(awk '$1 == "Out" {print $2}' /etc/cups/cups-pdf.conf 2>/dev/null || true)
-out=${out//\$\{HOME\}/$HOME}
-dirs=()
-for d in "$out" "$HOME/PDF" /var/spool/cups-pdf/ANONYMOUS; do [ -n "$d" ] && dirs+=("$d"); done
 # Prints the fixture with orientation $1 (0 portrait, 1 landscape); sets pdf to its output.
 print_job() {
   pdf=""
@@ -20,14 +15,8 @@ print_job() {
   rc=$?
   set -e
   check "the job was handed to the printer" test "$rc" -eq 0
-  # The spooler converts in the background: wait for our PDF, at most 60 s.
-  for _ in $(seq 120); do
-    for f in $(find "${dirs[@]}" -maxdepth 1 -name "$job*.pdf" -newer "$work/start" 2>/dev/null); do
-      if [ "$(pdfinfo "$f" 2>/dev/null | awk -F': *' '$1 == "Title" {print $2}')" = "$job" ]; then pdf=$f; fi
-    done
-    [ -n "$pdf" ] && break
-    sleep 0.5
-  done
+  # The spooler converts in the background.
+  pdf=$(wait_for_pdf "$job" "$work/start")
   check "a PDF titled $job arrived" test -n "$pdf"
   if [ -n "$pdf" ]; then
     mv "$pdf" "$work/job.pdf"
