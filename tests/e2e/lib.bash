@@ -5,7 +5,9 @@ build=$1
 src=$2
 exe="$build/quorvane.exe"
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-e2e.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# The helpers' own files, kept out of the folder the program writes into.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-e2e-scratch.XXXXXX")
+trap 'rm -rf "$work" "$scratch"' EXIT
 failures=0
 passes=0
 
@@ -27,13 +29,15 @@ check() {  # check DESCRIPTION COMMAND...: one verdict line per case
 paint_root() {
   local geometry
   geometry=$(xdpyinfo | awk '/dimensions:/ {print $2}')
-  convert -size "$geometry" -seed "${1:-7}" plasma:fractal -depth 8 "PNG24:$work/pattern.png"
-  display -window root "$work/pattern.png" >/dev/null 2>&1 || true
+  convert -size "$geometry" -seed "${1:-7}" plasma:fractal -depth 8 "PNG24:$scratch/pattern.png"
+  display -window root "$scratch/pattern.png" >/dev/null 2>&1 || true
 }
 
 # Pixel difference count between two images (0 = identical), alpha ignored.
 pixel_diff() {
-  compare -metric AE <(convert "$1" -alpha off png:-) <(convert "$2" -alpha off png:-) null: 2>&1 || true
+  # ImageMagick's policy forbids reading /dev/fd, so the copies go through files.
+  convert "$1" -alpha off "PNG24:$scratch/diff-a.png" && convert "$2" -alpha off "PNG24:$scratch/diff-b.png" &&
+    compare -metric AE "$scratch/diff-a.png" "$scratch/diff-b.png" null: 2>&1 || true
 }
 
 # The folders cups-pdf writes into: its Out directory (the job owner's home by default) or

@@ -4,36 +4,39 @@
 source "$(dirname "$0")/lib.bash"
 
 testwin="$build/tests/e2e/qvtestwin.exe"
-# The clipboard outlives the process only while the wine server runs.
-wineserver -p
+# The clipboard outlives the process that filled it only while the wine server runs: a Wine
+# process that just waits keeps it up for the whole test.
+wine "$testwin" sleep 900 >/dev/null 2>&1 &
+keeper=$!
+trap 'kill "$keeper" 2>/dev/null; rm -rf "$work" "$scratch"' EXIT
 magic() { od -An -tx1 -N4 "$1" | tr -d ' \n'; }
 size() { identify -format '%wx%h' "$1" 2>/dev/null; }
 clipboard_png() {  # the X clipboard's image as $1, if it holds one
-  xclip -selection clipboard -t image/bmp -o >"$work/clip.bmp" 2>/dev/null &&
-    convert "$work/clip.bmp" -alpha off "PNG24:$1"
+  xclip -selection clipboard -t image/bmp -o >"$scratch/clip.bmp" 2>/dev/null &&
+    convert "$scratch/clip.bmp" -alpha off "PNG24:$1"
 }
-# Only the files named, and nothing else, are in $work (the pattern aside).
+# Only the files named, and nothing else, are in $work.
 only_files() {
-  [ "$(cd "$work" && ls -A | grep -vE '^(pattern\.png|screen\.png|clip\.bmp)$' | sort | tr '\n' ' ')" = "$*" ]
+  [ "$(cd "$work" && ls -A | sort | tr '\n' ' ')" = "$*" ]
 }
-clean() { (cd "$work" && ls -A | grep -vE '^(pattern\.png)$' | xargs -r rm -rf); }
+clean() { (cd "$work" && ls -A | xargs -r rm -rf); }
 
 # --- The whole screen into the current directory.
 paint_root 7
 qv /s shot.png
-import -window root "$work/screen.png"
+import -window root "$scratch/screen.png"
 check "/s shot.png exits 0" test "$rc" -eq 0
 check "shot.png is in the current directory" test -f "$work/shot.png"
 check "shot.png is a 24-bit PNG" test "$(identify -format '%[channels] %z' "$work/shot.png" 2>/dev/null)" = "srgb 8"
-check "shot.png equals the X screen ($(pixel_diff "$work/shot.png" "$work/screen.png") pixels differ)" \
-  test "$(pixel_diff "$work/shot.png" "$work/screen.png")" = 0
+check "shot.png equals the X screen ($(pixel_diff "$work/shot.png" "$scratch/screen.png") pixels differ)" \
+  test "$(pixel_diff "$work/shot.png" "$scratch/screen.png")" = 0
 clean
 
 # --- Nothing to do, or not the save option: 1, nothing written.
 for args in "/t" "/s" "/S x.png" "/t /z 50" "x.png"; do
   # shellcheck disable=SC2086
   qv $args
-  check "'$args' exits 1 and writes nothing" bash -c '[ "$1" -eq 1 ] && [ -z "$(ls -A "$2" | grep -v pattern.png)" ]' _ "$rc" "$work"
+  check "'$args' exits 1 and writes nothing" bash -c '[ "$1" -eq 1 ] && [ -z "$(ls -A "$2")" ]' _ "$rc" "$work"
 done
 
 # --- The top window: a pattern window of known size.
@@ -94,14 +97,14 @@ check "an unwritable path gives 1 and creates nothing" bash -c '[ "$1" -eq 1 ] &
 check "no temporary file left in the current directory" only_files
 
 # --- -t -z 50 -c: the top window at half size on the X clipboard, topmost only for the grab.
-import -window root -crop 160x120+200+150 +repage "$work/win.png"
+import -window root -crop 160x120+200+150 +repage "$scratch/win.png"
 qv -t -z 50 -c
 check "-t -z 50 -c exits 0" test "$rc" -eq 0
-if clipboard_png "$work/clip.png"; then
-  check "the clipboard holds the window at half size ($(size "$work/clip.png"))" test "$(size "$work/clip.png")" = 80x60
+if clipboard_png "$scratch/clip.png"; then
+  check "the clipboard holds the window at half size ($(size "$scratch/clip.png"))" test "$(size "$scratch/clip.png")" = 80x60
   # The pattern's 8 x 8 cells are uniform, so a half-size copy of any method is the box average.
-  convert "$work/win.png" -filter box -resize 50% "$work/half.png"
-  check "the clipboard's pixels are the window's, halved" test "$(pixel_diff "$work/clip.png" "$work/half.png")" = 0
+  convert "$scratch/win.png" -filter box -resize 50% "$scratch/half.png"
+  check "the clipboard's pixels are the window's, halved" test "$(pixel_diff "$scratch/clip.png" "$scratch/half.png")" = 0
 else
   check "the X clipboard holds an image" false
 fi
@@ -121,16 +124,16 @@ pdf=$(wait_for_pdf Quorvane "$work/start")
 check "a PDF page of job Quorvane arrived" test -n "$pdf"
 [ -n "$pdf" ] && check "it has one page" bash -c 'pdfinfo "$1" | grep -q "^Pages: *1$"' _ "$pdf"
 [ -n "$pdf" ] && rm -f "$pdf"
-if clipboard_png "$work/clip.png"; then
-  check "the clipboard holds the saved image" test "$(pixel_diff "$work/clip.png" "$work/x.png")" = 0
+if clipboard_png "$scratch/clip.png"; then
+  check "the clipboard holds the saved image" test "$(pixel_diff "$scratch/clip.png" "$work/x.png")" = 0
 else
   check "the X clipboard holds an image" false
 fi
 clean
 
 # --- Printing fails (no printer at all): the file exists, the clipboard is untouched, exit 1.
-printf 'untouched' | xclip -selection clipboard
-noprinter="$work/noprinter-prefix"
+printf 'untouched' | xclip -selection clipboard >/dev/null 2>&1
+noprinter="$scratch/noprinter-prefix"
 set +e
 (cd "$work" && WINEPREFIX=$noprinter CUPS_SERVER=/nonexistent/cups.sock timeout 300 wine "$exe" /s y.png /p /c \
   >/dev/null 2>&1)

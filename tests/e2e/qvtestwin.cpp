@@ -2,6 +2,7 @@
 //   qvtestwin show X Y W H TITLE   shows a window with a known pattern until it is closed
 //   qvtestwin exstyle TITLE        prints the extended style of that window in hex
 //   qvtestwin close TITLE          closes it
+//   qvtestwin sleep SECONDS        does nothing for that long (keeps the wine server running)
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -68,6 +69,10 @@ int wmain(int argc, wchar_t** argv)
         if (window != nullptr) {
             PostMessageW(window, WM_CLOSE, 0, 0);
         }
+        return 0;
+    }
+    if (argc >= 3 && lstrcmpW(argv[1], L"sleep") == 0) {
+        Sleep(static_cast<DWORD>(_wtoi(argv[2])) * 1000);
         return 0;
     }
     return 1;
