@@ -92,12 +92,13 @@ struct Planes {
     }
 };
 
-// The test pointer: a black, a white and an inverting 4 × 4 block, everything else
-// transparent; the hot spot is off the top-left corner.
+// The test pointer: a black, a white and an inverting 4 × 4 block, and in a colour pointer
+// also a red one; everything else transparent. The hot spot is off the top-left corner.
 const int hotX = 5, hotY = 9;
-enum class CursorPixel { Transparent, Black, White, Invert };
+const uint32_t red = 0xFFC81E5A;
+enum class CursorPixel { Transparent, Black, White, Invert, Red };
 
-CursorPixel PointerPixel(int x, int y)
+CursorPixel PointerPixel(int x, int y, bool colour = false)
 {
     if (x < 0 || y < 0 || x >= 32 || y >= 32) {
         return CursorPixel::Transparent;
@@ -111,7 +112,49 @@ CursorPixel PointerPixel(int x, int y)
     if (y >= 6 && y < 10 && x < 4) {
         return CursorPixel::Invert;
     }
+    if (colour && y >= 12 && y < 16 && x >= 20 && x < 24) {
+        return CursorPixel::Red;
+    }
     return CursorPixel::Transparent;
+}
+
+// The same pointer from an AND mask and a 32-bit colour image, as colour pointers come.
+HCURSOR ColourPointer()
+{
+    Planes planes;
+    memset(planes.andPlane, 0xFF, sizeof planes.andPlane);
+    memset(planes.xorPlane, 0x00, sizeof planes.xorPlane);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 32;
+    info.bmiHeader.biHeight = -32;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP colour = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (colour == nullptr) {
+        return nullptr;
+    }
+    uint32_t* pixels = static_cast<uint32_t*>(bits);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            uint32_t& p = pixels[y * 32 + x];
+            p = 0;
+            switch (PointerPixel(x, y, true)) {
+            case CursorPixel::Black: planes.Set(x, y, false, false); break;
+            case CursorPixel::White: planes.Set(x, y, false, false); p = 0x00FFFFFF; break;
+            case CursorPixel::Invert: p = 0x00FFFFFF; break;
+            case CursorPixel::Red: planes.Set(x, y, false, false); p = red & 0x00FFFFFF; break;
+            case CursorPixel::Transparent: break;
+            }
+        }
+    }
+    HBITMAP mask = CreateBitmap(32, 32, 1, 1, planes.andPlane);
+    ICONINFO icon = {FALSE, hotX, hotY, mask, colour};
+    HCURSOR cursor = CreateIconIndirect(&icon);
+    DeleteObject(mask);
+    DeleteObject(colour);
+    return cursor;
 }
 
 HCURSOR MonochromePointer()
@@ -125,7 +168,7 @@ HCURSOR MonochromePointer()
             case CursorPixel::Black: planes.Set(x, y, false, false); break;
             case CursorPixel::White: planes.Set(x, y, false, true); break;
             case CursorPixel::Invert: planes.Set(x, y, true, true); break;
-            case CursorPixel::Transparent: break;
+            default: break;
             }
         }
     }
@@ -139,6 +182,7 @@ uint32_t Expected(CursorPixel pixel, uint32_t under)
     case CursorPixel::Black: return black;
     case CursorPixel::White: return white;
     case CursorPixel::Invert: return under ^ 0x00FFFFFF;
+    case CursorPixel::Red: return red;
     case CursorPixel::Transparent: break;
     }
     return under;
@@ -188,7 +232,7 @@ protected:
     void SetUp() override
     {
         ImageStoreTest::SetUp();
-        pointer = MonochromePointer();
+        pointer = colourPointer ? ColourPointer() : MonochromePointer();
         ASSERT_NE(nullptr, pointer);
         brush = CreateSolidBrush(windowRgb);
         WNDCLASSW wc = {};
@@ -244,7 +288,7 @@ protected:
         const int originY = pointerY - captureY - hotY;
         for (UINT y = 0; y < image.height; ++y) {
             for (UINT x = 0; x < image.width; ++x) {
-                image.at(x, y) = Expected(PointerPixel(int(x) - originX, int(y) - originY), windowColour);
+                image.at(x, y) = Expected(PointerPixel(int(x) - originX, int(y) - originY, colourPointer), windowColour);
             }
         }
         return image;
@@ -252,9 +296,15 @@ protected:
 
     Image Plain() const { return MakeImage(captureWidth, captureHeight, windowColour); }
 
+    bool colourPointer = false;
     HCURSOR pointer = nullptr;
     HBRUSH brush = nullptr;
     HWND window = nullptr;
+};
+
+class ColourPointerTest : public ScreenTest {
+protected:
+    ColourPointerTest() { colourPointer = true; }
 };
 
 }  // namespace
@@ -558,6 +608,26 @@ TEST_F(ScreenTest, CaptureHoldsTheScreenPixelsAndThePointerApart)
     store.showCursor = true;
     EXPECT_EQ(WithPointer().pixels, Composed(store).pixels);
     store.showCursor = false;
+    EXPECT_EQ(Plain().pixels, Composed(store).pixels);
+}
+
+TEST_F(ColourPointerTest, ColourPointerIsDrawnThroughItsMask)
+{
+    ImageStore store;
+    CaptureAroundPointer(store);
+    store.showCursor = true;
+    EXPECT_EQ(WithPointer().pixels, Composed(store).pixels);
+}
+
+TEST_F(ScreenTest, PointerThatHasGoneAwayDrawsNothing)
+{
+    ImageStore store;
+    CaptureAroundPointer(store);
+    SetClassLongPtrW(window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursorW(nullptr, IDC_ARROW)));
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    ASSERT_TRUE(DestroyCursor(pointer));
+    pointer = nullptr;
+    store.showCursor = true;
     EXPECT_EQ(Plain().pixels, Composed(store).pixels);
 }
 
