@@ -249,12 +249,19 @@ protected:
         SetForegroundWindow(window);
         UpdateWindow(window);
         SetCursorPos(pointerX, pointerY);
-        // Let the window paint and the system see the pointer over it.
-        for (int i = 0; i < 20; ++i) {
+        // Let the window reach the screen (up to 10 s on a busy machine) and the system see
+        // the pointer over it.
+        HDC screen = GetDC(nullptr);
+        for (int i = 0; i < 400; ++i) {
             Pump();
             SetCursor(pointer);
             Sleep(25);
+            if (i >= 20 && GetPixel(screen, captureX, captureY) == windowRgb &&
+                GetPixel(screen, captureX + captureWidth - 1, captureY + captureHeight - 1) == windowRgb) {
+                break;
+            }
         }
+        ReleaseDC(nullptr, screen);
     }
 
     void TearDown() override
