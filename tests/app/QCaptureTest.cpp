@@ -1,17 +1,6 @@
 #include <gtest/gtest.h>
-#include <initializer_list>
+#include "ArgumentList.h"
 #include "app/QCapture.h"
-
-namespace {
-wstringArray Args(std::initializer_list<const wchar_t*> items)
-{
-    wstringArray list;
-    for (const wchar_t* item : items) {
-        list.add(wstring(item));
-    }
-    return list;
-}
-}
 
 TEST(QCaptureParse, ZoomValuesAreTrimmedReadAndClampedUnsigned)
 {
