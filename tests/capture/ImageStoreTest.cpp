@@ -221,42 +221,75 @@ protected:
 };
 
 // A solid window on the screen with the test pointer over it; the pointer sits at a known
-// screen point while it lives.
+// screen point while it lives. One window serves a whole suite: under Wine with no window
+// manager each window takes seconds to destroy.
+struct ScreenScene {
+    HCURSOR pointer = nullptr;
+    HBRUSH brush = nullptr;
+    HWND window = nullptr;
+    bool colourPointer = false;
+};
+
 class ScreenTest : public ImageStoreTest {
 protected:
     static constexpr int left = 100, top = 100, width = 240, height = 180;
     // The pointer's screen position and the captured rectangle around it.
     static constexpr int pointerX = 160, pointerY = 170;
     static constexpr int captureX = 140, captureY = 150, captureWidth = 64, captureHeight = 56;
+    static constexpr const wchar_t* className = L"QvImageStoreTest";
+
+    static void SetUpTestSuite() { Open(false); }
+    static void TearDownTestSuite() { Close(); }
+
+    static void Open(bool colourPointer)
+    {
+        scene.colourPointer = colourPointer;
+        scene.pointer = colourPointer ? ColourPointer() : MonochromePointer();
+        scene.brush = CreateSolidBrush(windowRgb);
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = PlainProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = className;
+        wc.hCursor = scene.pointer;
+        wc.hbrBackground = scene.brush;
+        RegisterClassW(&wc);
+        scene.window = CreateWindowExW(WS_EX_TOPMOST, className, L"", WS_POPUP, left, top, width, height,
+                                       nullptr, nullptr, wc.hInstance, nullptr);
+        ShowWindow(scene.window, SW_SHOW);
+        SetForegroundWindow(scene.window);
+        UpdateWindow(scene.window);
+    }
+
+    static void Close()
+    {
+        if (scene.window != nullptr) {
+            DestroyWindow(scene.window);
+        }
+        UnregisterClassW(className, GetModuleHandleW(nullptr));
+        Pump();
+        if (scene.brush != nullptr) {
+            DeleteObject(scene.brush);
+        }
+        if (scene.pointer != nullptr) {
+            DestroyCursor(scene.pointer);
+        }
+        scene = ScreenScene();
+    }
 
     void SetUp() override
     {
         ImageStoreTest::SetUp();
-        pointer = colourPointer ? ColourPointer() : MonochromePointer();
-        ASSERT_NE(nullptr, pointer);
-        brush = CreateSolidBrush(windowRgb);
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = PlainProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"QvImageStoreTest";
-        wc.hCursor = pointer;
-        wc.hbrBackground = brush;
-        ASSERT_NE(0, RegisterClassW(&wc));
-        window = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"", WS_POPUP, left, top, width, height,
-                                 nullptr, nullptr, wc.hInstance, nullptr);
-        ASSERT_NE(nullptr, window);
-        ShowWindow(window, SW_SHOW);
-        SetForegroundWindow(window);
-        UpdateWindow(window);
+        ASSERT_NE(nullptr, scene.pointer);
+        ASSERT_NE(nullptr, scene.window);
         SetCursorPos(pointerX, pointerY);
         // Let the window reach the screen (up to 10 s on a busy machine) and the system see
         // the pointer over it.
         HDC screen = GetDC(nullptr);
         for (int i = 0; i < 400; ++i) {
             Pump();
-            SetCursor(pointer);
+            SetCursor(scene.pointer);
             Sleep(25);
-            if (i >= 20 && GetPixel(screen, captureX, captureY) == windowRgb &&
+            if (i >= 4 && GetPixel(screen, captureX, captureY) == windowRgb &&
                 GetPixel(screen, captureX + captureWidth - 1, captureY + captureHeight - 1) == windowRgb) {
                 break;
             }
@@ -264,25 +297,9 @@ protected:
         ReleaseDC(nullptr, screen);
     }
 
-    void TearDown() override
-    {
-        if (window != nullptr) {
-            DestroyWindow(window);
-        }
-        UnregisterClassW(L"QvImageStoreTest", GetModuleHandleW(nullptr));
-        Pump();
-        if (brush != nullptr) {
-            DeleteObject(brush);
-        }
-        if (pointer != nullptr) {
-            DestroyCursor(pointer);
-        }
-        ImageStoreTest::TearDown();
-    }
-
     void CaptureAroundPointer(ImageStore& store)
     {
-        SetCursor(pointer);
+        SetCursor(scene.pointer);
         ASSERT_TRUE(store.Capture(captureX, captureY, captureWidth, captureHeight));
     }
 
@@ -295,7 +312,8 @@ protected:
         const int originY = pointerY - captureY - hotY;
         for (UINT y = 0; y < image.height; ++y) {
             for (UINT x = 0; x < image.width; ++x) {
-                image.at(x, y) = Expected(PointerPixel(int(x) - originX, int(y) - originY, colourPointer), windowColour);
+                image.at(x, y) = Expected(PointerPixel(int(x) - originX, int(y) - originY, scene.colourPointer),
+                                          windowColour);
             }
         }
         return image;
@@ -303,15 +321,14 @@ protected:
 
     Image Plain() const { return MakeImage(captureWidth, captureHeight, windowColour); }
 
-    bool colourPointer = false;
-    HCURSOR pointer = nullptr;
-    HBRUSH brush = nullptr;
-    HWND window = nullptr;
+    static ScreenScene scene;
 };
+
+ScreenScene ScreenTest::scene;
 
 class ColourPointerTest : public ScreenTest {
 protected:
-    ColourPointerTest() { colourPointer = true; }
+    static void SetUpTestSuite() { Open(true); }
 };
 
 }  // namespace
@@ -628,12 +645,17 @@ TEST_F(ColourPointerTest, ColourPointerIsDrawnThroughItsMask)
 
 TEST_F(ScreenTest, PointerThatHasGoneAwayDrawsNothing)
 {
+    // Captured with a pointer of its own, which is then destroyed.
+    HCURSOR own = MonochromePointer();
+    ASSERT_NE(nullptr, own);
+    SetClassLongPtrW(scene.window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(own));
+    SetCursor(own);
     ImageStore store;
-    CaptureAroundPointer(store);
-    SetClassLongPtrW(window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursorW(nullptr, IDC_ARROW)));
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
-    ASSERT_TRUE(DestroyCursor(pointer));
-    pointer = nullptr;
+    const bool captured = store.Capture(captureX, captureY, captureWidth, captureHeight);
+    SetClassLongPtrW(scene.window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(scene.pointer));
+    SetCursor(scene.pointer);
+    ASSERT_TRUE(DestroyCursor(own));
+    ASSERT_TRUE(captured);
     store.showCursor = true;
     EXPECT_EQ(Plain().pixels, Composed(store).pixels);
 }
