@@ -4,24 +4,7 @@
 # the file that was copied, at the size the zoom gives.
 source "$(dirname "$0")/lib.bash"
 
-# The clipboard data outlives its process only while the Wine server runs. "wineserver -p"
-# cannot make a server that is already running (other tests share the prefix) persistent, so
-# a small Wine process of our own keeps it up until the clipboard has been read.
-keeper=qvclipboardkeeper
-stop_keeper() { timeout 30 wine "$build/tests/e2e/qvtestwin.exe" close "$keeper" >/dev/null 2>&1 || true; }
-trap 'stop_keeper; rm -rf "$work"' EXIT
-(timeout 300 wine "$build/tests/e2e/qvtestwin.exe" show 0 0 8 8 "$keeper" >/dev/null 2>&1 &)
-for _ in $(seq 100); do
-  timeout 30 wine "$build/tests/e2e/qvtestwin.exe" exstyle "$keeper" >/dev/null 2>&1 && break
-  sleep 0.2
-done
-
-# Pixel difference count of two images (0 = identical), alpha ignored. Through files: the
-# image tools' security policy here refuses the /dev/fd paths that process substitution gives.
-differing_pixels() {
-  convert "$1" -alpha off "PNG24:$work/a.png" && convert "$2" -alpha off "PNG24:$work/b.png" &&
-    compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true
-}
+keep_wine_server
 
 # Copies image $1 with zoom entry $2 (8 is 1.0) in test_capture.exe, which then ends; leaves
 # what X reads from the clipboard in $work/out.bmp.
@@ -46,13 +29,13 @@ copy_and_read() {
 convert -size 97x61 -seed 3 plasma:fractal -depth 8 "PNG24:$work/rgb.png"
 copy_and_read "$work/rgb.png" 8
 check "24-bit: same size" test "$(identify -format '%wx%h' "$work/out.bmp" 2>/dev/null)" = 97x61
-check "24-bit: same pixels" test "$(differing_pixels "$work/rgb.png" "$work/out.bmp")" = 0
+check "24-bit: same pixels" test "$(pixel_diff "$work/rgb.png" "$work/out.bmp")" = 0
 
 # 32-bit, opaque.
 convert -size 64x40 -seed 5 plasma:fractal -depth 8 -alpha opaque "PNG32:$work/rgba.png"
 copy_and_read "$work/rgba.png" 8
 check "32-bit: same size" test "$(identify -format '%wx%h' "$work/out.bmp" 2>/dev/null)" = 64x40
-check "32-bit: same pixels" test "$(differing_pixels "$work/rgba.png" "$work/out.bmp")" = 0
+check "32-bit: same pixels" test "$(pixel_diff "$work/rgba.png" "$work/out.bmp")" = 0
 
 # Zoom entry 3 is 0.75: 97 x 61 becomes 72 x 45 (truncated).
 copy_and_read "$work/rgb.png" 3

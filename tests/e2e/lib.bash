@@ -64,6 +64,15 @@ wait_for_pdf() {
   done
 }
 
+# Keeps the wine server up until the script ends. Clipboard data outlives the process that set
+# it only while the server runs, and "wineserver -p" cannot make a server that is already
+# running (other tests share the prefix) persistent: a Wine process that just waits can.
+keep_wine_server() {
+  wine "$build/tests/e2e/qvtestwin.exe" sleep 900 >/dev/null 2>&1 &
+  keeper=$!
+  trap 'kill "$keeper" 2>/dev/null; rm -rf "$work" "$scratch"' EXIT
+}
+
 finish() {
   echo "$passes passed, $failures failed"
   [ "$failures" -eq 0 ]

@@ -4,11 +4,7 @@
 source "$(dirname "$0")/lib.bash"
 
 testwin="$build/tests/e2e/qvtestwin.exe"
-# The clipboard outlives the process that filled it only while the wine server runs: a Wine
-# process that just waits keeps it up for the whole test.
-wine "$testwin" sleep 900 >/dev/null 2>&1 &
-keeper=$!
-trap 'kill "$keeper" 2>/dev/null; rm -rf "$work" "$scratch"' EXIT
+keep_wine_server
 magic() { od -An -tx1 -N4 "$1" | tr -d ' \n'; }
 size() { identify -format '%wx%h' "$1" 2>/dev/null; }
 clipboard_png() {  # the X clipboard's image as $1, if it holds one
