@@ -105,7 +105,12 @@ else
   check "the X clipboard holds an image" false
 fi
 style=$(wine "$testwin" exstyle QvShot 2>/dev/null | tr -d '\r')
-check "the window is not topmost after the grab (style $style)" test "$(( style & 8 ))" -eq 0
+check "the window is not topmost after the grab (style $style)" test "$(( 16#$style & 8 ))" -eq 0
+# A window that was topmost already stays so.
+wine "$testwin" topmost QvShot >/dev/null 2>&1
+qv -t -c
+style=$(wine "$testwin" exstyle QvShot 2>/dev/null | tr -d '\r')
+check "a topmost window stays topmost (style $style)" bash -c '[ "$1" -eq 0 ] && [ $(( 16#$2 & 8 )) -ne 0 ]' _ "$rc" "$style"
 wine "$testwin" close QvShot >/dev/null 2>&1 || true
 sleep 1
 clean

@@ -2,6 +2,7 @@
 //   qvtestwin show X Y W H TITLE   shows a window with a known pattern until it is closed
 //   qvtestwin exstyle TITLE        prints the extended style of that window in hex
 //   qvtestwin close TITLE          closes it
+//   qvtestwin topmost TITLE        makes it topmost
 //   qvtestwin sleep SECONDS        does nothing for that long (keeps the wine server running)
 #include <windows.h>
 #include <stdio.h>
@@ -63,6 +64,13 @@ int wmain(int argc, wchar_t** argv)
         }
         printf("%08lx\n", static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)));
         return 0;
+    }
+    if (argc >= 3 && lstrcmpW(argv[1], L"topmost") == 0) {
+        HWND window = FindWindowW(L"QvTestPattern", argv[2]);
+        if (window == nullptr) {
+            return 2;
+        }
+        return SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE) ? 0 : 3;
     }
     if (argc >= 3 && lstrcmpW(argv[1], L"close") == 0) {
         HWND window = FindWindowW(L"QvTestPattern", argv[2]);
