@@ -107,7 +107,7 @@ fi
 style=$(wine "$testwin" exstyle QvShot 2>/dev/null | tr -d '\r')
 check "the window is not topmost after the grab (style $style)" test "$(( 16#$style & 8 ))" -eq 0
 # A window that was topmost already stays so.
-wine "$testwin" topmost QvShot >/dev/null 2>&1
+wine "$testwin" topmost QvShot >/dev/null 2>&1 || true
 qv -t -c
 style=$(wine "$testwin" exstyle QvShot 2>/dev/null | tr -d '\r')
 check "a topmost window stays topmost (style $style)" bash -c '[ "$1" -eq 0 ] && [ $(( 16#$2 & 8 )) -ne 0 ]' _ "$rc" "$style"
