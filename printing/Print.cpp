@@ -2,8 +2,8 @@
 #include <new>
 #include <wincodec.h>
 #include "foundation/Check.h"
-#include "printing/ComRef.h"
 #include "framework/Monitor.h"
+#include "printing/ComRef.h"
 #include "printing/PageLayout.h"
 #include "printing/XpsDocument.h"
 #include "printing/XpsPrinter.h"
