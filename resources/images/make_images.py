@@ -142,10 +142,9 @@ def icon_layers(s):
     return layers
 
 
-def icon_entry(s):
-    samples = 4 if s <= 64 else 2
-    pixels = paint(s, icon_layers(s), samples)
-    # 32-bit BGRA, bottom-up, straight (not premultiplied) alpha, then the AND mask.
+def encode_icon_image(pixels, s):
+    """One icon image of s x s painted pixels: 32-bit BGRA, bottom-up, straight (not
+    premultiplied) alpha, then the AND mask (set where fully clear)."""
     colour = bytearray()
     for row in reversed(pixels):
         for r, g, b, a in row:
@@ -163,6 +162,11 @@ def icon_entry(s):
         mask += line
     header = struct.pack("<IiiHHIIiiII", 40, s, 2 * s, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
     return bytes(header + colour + mask)
+
+
+def icon_entry(s):
+    samples = 4 if s <= 64 else 2
+    return encode_icon_image(paint(s, icon_layers(s), samples), s)
 
 
 def write_icon(path, sizes):

@@ -15,8 +15,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 
-from make_images import (DARK, NAVY, PAPER, SKY, GREY, WHITE, paint, rect, rounded,  # noqa: E402
-                         to_bytes, vertical)
+from make_images import (DARK, NAVY, PAPER, SKY, GREY, WHITE, encode_icon_image, paint, rect,  # noqa: E402
+                         rounded, vertical)
 
 SIZE = 32
 METAL = (190, 195, 205, 255)
@@ -56,29 +56,8 @@ def print_layers():
     ]
 
 
-def icon_entry(pixels, s):
-    """32-bit BGRA, bottom-up, straight alpha, then the AND mask (set where fully clear)."""
-    colour = bytearray()
-    for row in reversed(pixels):
-        for r, g, b, a in row:
-            if a > 0:
-                colour += bytes((to_bytes(b / a), to_bytes(g / a), to_bytes(r / a), to_bytes(a * 255)))
-            else:
-                colour += b"\0\0\0\0"
-    stride = ((s + 31) // 32) * 4
-    mask = bytearray()
-    for row in reversed(pixels):
-        line = bytearray(stride)
-        for x, (_, _, _, a) in enumerate(row):
-            if to_bytes(a * 255) == 0:
-                line[x // 8] |= 0x80 >> (x % 8)
-        mask += line
-    header = struct.pack("<IiiHHIIiiII", 40, s, 2 * s, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
-    return bytes(header + colour + mask)
-
-
 def write_icon(path, layers):
-    data = icon_entry(paint(SIZE, layers, 4), SIZE)
+    data = encode_icon_image(paint(SIZE, layers, 4), SIZE)
     out = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 32, len(data), 22)
     with open(path, "wb") as f:
         f.write(out + data)
