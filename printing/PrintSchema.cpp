@@ -12,20 +12,35 @@ const CLSID DomDocument30 = {0xF5078F32, 0xC551, 0x11D3, {0x89, 0xB9, 0x00, 0x00
 const IID DomDocument2Interface = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 const IID DomElementInterface = {0x2933BF86, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 
+// The child nodes of `parent` (a new reference) and their number.
+IXMLDOMNodeList* ChildNodes(IXMLDOMNode* parent, long* count)
+{
+    ComRef<IXMLDOMNodeList> children;
+    CheckHr(parent->get_childNodes(children.address()));
+    CheckHr(children->get_length(count));
+    return children.detach();
+}
+
+// Item i of `children` when it is an element (a new reference); null for text, comments and
+// the like.
+IXMLDOMNode* ElementAt(IXMLDOMNodeList* children, long i)
+{
+    ComRef<IXMLDOMNode> node;
+    CheckHr(children->get_item(i, node.address()));
+    DOMNodeType type = NODE_INVALID;
+    CheckHr(node->get_nodeType(&type));
+    return type == NODE_ELEMENT ? node.detach() : nullptr;
+}
+
 // The first element below `parent`, in document order, whose tag name is `tagName`; null
 // when there is none.
 IXMLDOMNode* FirstDescendant(IXMLDOMNode* parent, const wchar_t* tagName)
 {
-    ComRef<IXMLDOMNodeList> children;
-    CheckHr(parent->get_childNodes(children.address()));
     long count = 0;
-    CheckHr(children->get_length(&count));
+    ComRef<IXMLDOMNodeList> children(ChildNodes(parent, &count));
     for (long i = 0; i < count; ++i) {
-        ComRef<IXMLDOMNode> node;
-        CheckHr(children->get_item(i, node.address()));
-        DOMNodeType type = NODE_INVALID;
-        CheckHr(node->get_nodeType(&type));
-        if (type != NODE_ELEMENT) {
+        ComRef<IXMLDOMNode> node(ElementAt(children.get(), i));
+        if (node.get() == nullptr) {
             continue;
         }
         BStr name;
@@ -100,16 +115,11 @@ void PrintSchema::Walk(IXMLDOMElement* element, const wstringArray& path, int de
 {
     CheckArg(depth >= 0 && depth <= path.count());
     BStr nameAttribute(L"name");
-    ComRef<IXMLDOMNodeList> children;
-    CheckHr(element->get_childNodes(children.address()));
     long count = 0;
-    CheckHr(children->get_length(&count));
+    ComRef<IXMLDOMNodeList> children(ChildNodes(element, &count));
     for (long i = 0; i < count; ++i) {
-        ComRef<IXMLDOMNode> node;
-        CheckHr(children->get_item(i, node.address()));
-        DOMNodeType type = NODE_INVALID;
-        CheckHr(node->get_nodeType(&type));
-        if (type != NODE_ELEMENT) {
+        ComRef<IXMLDOMNode> node(ElementAt(children.get(), i));
+        if (node.get() == nullptr) {
             continue;
         }
         ComRef<IXMLDOMElement> child;
