@@ -2,6 +2,7 @@
 
 #include <d2d1.h>
 #include <wrl/client.h>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -150,6 +151,14 @@ private:
     ICONINFO info;
 };
 
+// A side scaled by the zoom factor, truncated, but never below one pixel: an image of one
+// pixel's width stays one pixel wide at any zoom.
+UINT ZoomedSide(UINT side, double factor)
+{
+    const UINT zoomed = static_cast<UINT>(side * factor);
+    return zoomed == 0 ? 1 : zoomed;
+}
+
 struct PixelBufferFree {
     void operator()(BYTE* buffer) const { processAllocator.free(buffer); }
 };
@@ -236,6 +245,14 @@ IWICBitmapSource* ImageStore::Compose(bool applyZoom, const Rect* crop)
     ComPtr<IWICBitmapSource> result = copy;
     copy.Reset();
     if (crop != nullptr) {
+        // The clipper takes a negative origin or a reversed rectangle without complaint and
+        // then reports a size near 2^32, so the rectangle is checked here, where no
+        // difference can overflow.
+        UINT width = 0, height = 0;
+        CheckHr(result->GetSize(&width, &height));
+        CheckArg(crop->left >= 0 && crop->top >= 0 && int64_t(crop->right) > crop->left &&
+                 int64_t(crop->bottom) > crop->top && int64_t(crop->right) <= int64_t(width) &&
+                 int64_t(crop->bottom) <= int64_t(height));
         const WICRect rect = {crop->left, crop->top, crop->right - crop->left, crop->bottom - crop->top};
         ComPtr<IWICBitmapSource> clipped;
         AttachNew(clipped, WIC::CreateClipper(result.Get(), rect));
@@ -247,8 +264,7 @@ IWICBitmapSource* ImageStore::Compose(bool applyZoom, const Rect* crop)
         UINT width = 0, height = 0;
         CheckHr(result->GetSize(&width, &height));
         ComPtr<IWICBitmapSource> scaled;
-        AttachNew(scaled, WIC::CreateScaler(result.Get(), static_cast<UINT>(width * factor),
-                                        static_cast<UINT>(height * factor)));
+        AttachNew(scaled, WIC::CreateScaler(result.Get(), ZoomedSide(width, factor), ZoomedSide(height, factor)));
         CheckArg(scaled != nullptr);
         result = scaled;
     }

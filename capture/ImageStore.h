@@ -26,8 +26,8 @@ public:
 
     // The image as shown, saved, copied or printed: a copy with the pointer drawn in, cut to
     // crop (image pixels, right and bottom exclusive) and, with applyZoom, scaled by the
-    // current zoom factor. Null for an empty document. A crop that leaves the image raises
-    // the clipper's HRESULT.
+    // current zoom factor, each side at least one pixel. Null for an empty document. A crop
+    // with a negative origin, without width or height, or leaving the image raises 87.
     IWICBitmapSource* Compose(bool applyZoom, const Rect* crop);
     // Draws the captured pointer into target (32bppPBGRA) when showCursor is on and a capture
     // left one; colour bytes only, alpha untouched.

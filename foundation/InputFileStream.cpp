@@ -6,13 +6,18 @@ DWORD InputFileStream::open(const wstring& path)
     file.close();
     file.attach(CheckFileHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
-    DWORD size = GetFileSize(file.get(), nullptr);
-    if (size == INVALID_FILE_SIZE) {
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(file.get(), &size)) {
         DWORD error = GetLastError();
         file.close();
         throw Exception(error);
     }
-    return size;
+    // The size is handed out in 32 bits: a larger file is refused rather than cut short.
+    if (size.QuadPart > LONGLONG(MAXDWORD)) {
+        file.close();
+        throw Exception(ERROR_FILE_TOO_LARGE);
+    }
+    return static_cast<DWORD>(size.QuadPart);
 }
 
 DWORD InputFileStream::read(void* buffer, DWORD size, bool& eof)

@@ -2,7 +2,7 @@
 #include "foundation/File.h"
 #include "foundation/Stream.h"
 
-// Reads one file from the start; files of 4 GiB or more are not supported.
+// Reads one file from the start; files of 4 GiB or more are refused (ERROR_FILE_TOO_LARGE).
 class InputFileStream : public BaseFile, public InputStream {
 public:
     InputFileStream() = default;

@@ -33,14 +33,13 @@ wstring Path::FullText() const
 
 int Path::lastDot() const
 {
+    // Code units, not the locale's collation, which may take other characters (such as the
+    // one dot leader) for a full stop.
     const wchar_t* start = fileName.c_str();
-    const wchar_t* p = start + fileName.length();
-    while (p != start) {
-        const wchar_t* previous = CharPrevW(start, p);
-        if (CompareStringW(0x400, 0, previous, static_cast<int>(p - previous), L".", 1) == CSTR_EQUAL) {
-            return static_cast<int>(previous - start);
+    for (int i = fileName.length(); i > 0; --i) {
+        if (start[i - 1] == L'.') {
+            return i - 1;
         }
-        p = previous;
     }
     return -1;
 }

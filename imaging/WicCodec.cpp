@@ -3,6 +3,7 @@
 #include <new>
 #include "foundation/Allocator.h"
 #include "foundation/Check.h"
+#include "foundation/InputFileStream.h"
 #include "imaging/ComAttach.h"
 #include "imaging/WIC.h"
 
@@ -21,23 +22,6 @@ void ReleaseRef(T*& ref)
     }
 }
 
-// Closes a file handle on every path.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle(handle) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() { Close(); }
-    void Close()
-    {
-        if (handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle);
-            handle = INVALID_HANDLE_VALUE;
-        }
-    }
-    HANDLE handle;
-};
-
 }  // namespace
 
 BitmapDecoder::~BitmapDecoder()
@@ -49,18 +33,18 @@ void BitmapDecoder::InitializeFromFile(const wstring& fileName)
 {
     ComPtr<IStream> memory;
     CheckHr(CreateStreamOnHGlobal(nullptr, TRUE, &memory));
-    FileHandle file(CheckFileHandle(CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
-    const DWORD size = GetFileSize(file.handle, nullptr);
-    if (size == INVALID_FILE_SIZE) {
-        ThrowLastError();
-    }
+    InputFileStream file;
+    const DWORD size = file.open(fileName);  // 4 GiB and more are refused there
     BYTE* buffer = static_cast<BYTE*>(processAllocator.allocate(size, false));
     try {
-        DWORD read = 0;
-        CheckWin32(ReadFile(file.handle, buffer, size, &read, nullptr));
+        // A read may deliver less than asked; a file that shrinks meanwhile ends where it ends.
+        DWORD done = 0;
+        bool eof = false;
+        while (done < size && !eof) {
+            done += file.read(buffer + done, size - done, eof);
+        }
         ULONG written = 0;
-        CheckHr(memory->Write(buffer, read, &written));
+        CheckHr(memory->Write(buffer, done, &written));
     } catch (...) {
         processAllocator.free(buffer);
         throw;
@@ -68,7 +52,7 @@ void BitmapDecoder::InitializeFromFile(const wstring& fileName)
     processAllocator.free(buffer);
     InitializeFromStream(memory.Get());
     memory.Reset();
-    file.Close();
+    file.close();
 }
 
 void BitmapDecoder::InitializeFromStream(IStream* stream)

@@ -3,6 +3,7 @@
 // under a pointer of the test's own.
 #include <gtest/gtest.h>
 #include <ole2.h>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -397,6 +398,36 @@ TEST_F(ImageStoreTest, ZoomScalesByTheCurrentFactorTruncated)
     EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), CodeOf([&] { store.Compose(true, nullptr); }));
 }
 
+TEST_F(ImageStoreTest, ZoomKeepsEverySideAtLeastOnePixel)
+{
+    struct Case {
+        UINT width, height;
+        int zoomIndex;
+        UINT zoomedWidth, zoomedHeight;
+    };
+    const Case cases[] = {
+        {1, 5, 0, 1, 2},  // 0.5
+        {5, 1, 0, 2, 1},
+        {1, 1, 0, 1, 1},
+        {3, 1, 1, 1, 1},  // 0.6: 1.8 x 0.6
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at entry " << c.zoomIndex);
+        ImageStore store;
+        Load(store, NoiseImage(c.width, c.height, 8, true));
+        store.zoomIndex = c.zoomIndex;
+        const wstring saved = folder / L"small.png";
+        ASSERT_EQ(0u, CodeOf([&] { store.SaveFile(saved, GUID_ContainerFormatPng); }));
+        const Image file = Pixels(WIC::DecodeFirstFrame(saved));
+        EXPECT_EQ(c.zoomedWidth, file.width);
+        EXPECT_EQ(c.zoomedHeight, file.height);
+        ASSERT_EQ(0u, CodeOf([&] { store.CopyToClipboard(nullptr, nullptr); }));
+        const Image copied = Pixels(DecodeClipboardDib(nullptr));
+        EXPECT_EQ(c.zoomedWidth, copied.width);
+        EXPECT_EQ(c.zoomedHeight, copied.height);
+    }
+}
+
 TEST_F(ImageStoreTest, CropIsInImagePixelsBeforeTheZoom)
 {
     ImageStore store;
@@ -410,20 +441,47 @@ TEST_F(ImageStoreTest, CropIsInImagePixelsBeforeTheZoom)
     EXPECT_EQ(5u, zoomed.height);
 }
 
-TEST_F(ImageStoreTest, CropOutsideTheImageFailsWithTheClippersCode)
+TEST_F(ImageStoreTest, CropsThatDoNotLieInsideTheImageAreRefusedWith87)
 {
     ImageStore store;
-    Load(store, NoiseImage(40, 30, 3, true));
-    const Rect crops[] = {Rect(30, 0, 41, 10), Rect(0, 20, 10, 31), Rect(35, 25, 45, 35)};
-    IWICBitmap* probe = WIC::CreateBlankBitmap(40, 30);
-    for (const Rect& crop : crops) {
-        const WICRect rect = {crop.left, crop.top, crop.right - crop.left, crop.bottom - crop.top};
-        const DWORD clipperCode = CodeOf([&] { WIC::CreateClipper(probe, rect)->Release(); });
-        ASSERT_NE(0u, clipperCode) << crop.left << "," << crop.top << "," << crop.right << "," << crop.bottom;
-        EXPECT_EQ(clipperCode, CodeOf([&] { store.CopyToClipboard(nullptr, &crop); }))
-            << crop.left << "," << crop.top << "," << crop.right << "," << crop.bottom;
+    const Image image = NoiseImage(40, 30, 3, true);
+    Load(store, image);
+    struct Case {
+        Rect crop;
+        bool valid;
+    };
+    const Case cases[] = {
+        {Rect(0, 0, 40, 30), true},     // the whole image
+        {Rect(39, 29, 40, 30), true},   // its last pixel
+        {Rect(-1, 0, 10, 10), false},   // origin left of the image
+        {Rect(0, -1, 10, 10), false},   // origin above it
+        {Rect(10, 5, 7, 15), false},    // right < left
+        {Rect(5, 10, 15, 7), false},    // bottom < top
+        {Rect(5, 5, 5, 10), false},     // no width
+        {Rect(5, 5, 10, 5), false},     // no height
+        {Rect(30, 0, 41, 10), false},   // past the right edge
+        {Rect(0, 20, 10, 31), false},   // past the bottom edge
+        {Rect(35, 25, 45, 35), false},  // past both
+        {Rect(40, 0, 41, 1), false},    // starts at the right edge
+        {Rect(INT_MIN, 0, INT_MAX, 10), false},  // its width overflows 32 bits
+        {Rect(1, 0, INT_MIN, 10), false},
+        {Rect(0, INT_MIN, 10, INT_MAX), false},
+        {Rect(INT_MAX, INT_MAX, INT_MIN, INT_MIN), false},
+    };
+    for (const Case& c : cases) {
+        const Rect& crop = c.crop;
+        SCOPED_TRACE(testing::Message() << crop.left << "," << crop.top << "," << crop.right << "," << crop.bottom);
+        if (c.valid) {
+            const Image cut = Composed(store, true, &crop);
+            EXPECT_EQ(Part(image, crop.left, crop.top, crop.right - crop.left, crop.bottom - crop.top).pixels,
+                      cut.pixels);
+            EXPECT_EQ(0u, CodeOf([&] { store.CopyToClipboard(nullptr, &crop); }));
+        } else {
+            EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), CodeOf([&] { store.Compose(false, &crop)->Release(); }));
+            EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), CodeOf([&] { store.CopyToClipboard(nullptr, &crop); }));
+        }
     }
-    probe->Release();
+    EXPECT_EQ(image.pixels, Composed(store).pixels);  // the document is untouched
 }
 
 TEST_F(ImageStoreTest, SaveAndCopyAreZoomedPrintAndViewAreNot)

@@ -50,7 +50,7 @@ done
 
 # --- The container follows the extension, case-sensitively; the name is kept.
 for f in "a.jpeg:ffd8ffe0" "b.jpg:ffd8ffe0" "c.tif:49492a00" "d.tiff:49492a00" "e.bmp:424d" \
-  "f.png:89504e47" "g.JPG:89504e47" "noext:89504e47" "h.gif:89504e47"; do
+  "f.png:89504e47" "g.JPG:89504e47" "noext:89504e47" "h.gif:89504e47" "i․jpg:89504e47"; do
   name=${f%:*}
   want=${f##*:}
   qv -t /s "$name"

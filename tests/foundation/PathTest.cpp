@@ -101,7 +101,10 @@ INSTANTIATE_TEST_SUITE_P(Path, PathName, testing::Values(
     NameCase{L"C:\\w\\.hidden", L".hidden", L"hidden", L""},
     NameCase{L"C:\\w.x\\name", L"name", L"", L"name"},
     NameCase{L"C:\\w\\画像.ＰＮＧ", L"画像.ＰＮＧ", L"ＰＮＧ", L"画像"},
-    NameCase{L"C:\\w\\a．b", L"a．b", L"", L"a．b"}));
+    NameCase{L"C:\\w\\a．b", L"a．b", L"", L"a．b"},
+    // A one dot leader is no dot, whatever the locale's collation says.
+    NameCase{L"C:\\w\\shot\u2024png", L"shot\u2024png", L"", L"shot\u2024png"},
+    NameCase{L"C:\\w\\a.b\u2024c", L"a.b\u2024c", L"b\u2024c", L"a"}));
 
 TEST(PathModule, NamesTheRunningExecutable)
 {

@@ -89,6 +89,18 @@ TEST(InputFileStream, ErrorsCarryTheirCodes)
     TempDirectory::writeFile(empty, nullptr, 0);
     EXPECT_EQ(stream.open(empty), 0u);
     EXPECT_EQ(throwCode([&] { stream.read(nullptr, 4, eof); }), 87u);
+
+    // A size that does not fit 32 bits (a sparse file) is refused, not cut to its low part.
+    wstring huge = temp / L"huge.bin";
+    TempDirectory::writeFile(huge, "abcd", 4);
+    HANDLE file = CreateFileW(huge.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = 0x100000004LL;
+    ASSERT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
+    EXPECT_EQ(throwCode([&] { stream.open(huge); }), DWORD(ERROR_FILE_TOO_LARGE));
+    EXPECT_FALSE(stream.handle().isOpen());
+    DeleteFileW(huge.c_str());
 }
 
 TEST(File, ClosesWhatItHolds)

@@ -322,6 +322,36 @@ TEST_F(CodecTest, DecodeFailuresCarryTheirCodes)
     EXPECT_EQ(CodeOf([&] { none.InitializeFromStream(nullptr); }), DWORD(ERROR_INVALID_PARAMETER));
 }
 
+// Files of 4 GiB and more, and one byte short of that, as sparse files: a small BMP first,
+// then nothing up to the size.
+TEST_F(CodecTest, FilesTooLargeToReadGiveAClearError)
+{
+    const WIC::BitmapSource small(ToBitmap(Picture(8, 8)));
+    WIC::EncodeImage(GUID_ContainerFormatBmp, small, wstring(Path(L"head.bmp").c_str()));
+    const std::string head = ReadAll(Path(L"head.bmp"));
+    ASSERT_EQ(head.size(), 14u + 40u + 8u * 8u * 3u);
+    const ULONGLONG sizes[] = {0xFFFFFFFFull, 0x100000000ull + head.size()};
+    for (const ULONGLONG size : sizes) {
+        SCOPED_TRACE(testing::Message() << size << " bytes");
+        const std::wstring name = Path(L"large.bmp");
+        WriteAll(name, head);
+        HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER end;
+        end.QuadPart = LONGLONG(size);
+        const bool grown = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+        CloseHandle(file);
+        ASSERT_TRUE(grown);
+        const DWORD code = CodeOf([&] { Decode(name)->Release(); });
+        EXPECT_NE(code, 0u);
+        EXPECT_NE(code, DWORD(ERROR_SUCCESS));
+        if (size > 0xFFFFFFFFull) {
+            EXPECT_EQ(code, DWORD(ERROR_FILE_TOO_LARGE));
+        }
+        DeleteFileW(name.c_str());
+    }
+}
+
 TEST_F(CodecTest, SavingReplacesTheWholeFile)
 {
     const WIC::BitmapSource large(ToBitmap(Picture(300, 200)));
