@@ -25,11 +25,16 @@ stop_display() {
   if [ -n "$started_xvfb" ]; then kill "$started_xvfb" 2>/dev/null; wait "$started_xvfb" 2>/dev/null; started_xvfb=""; fi
 }
 
-# Makes the build's Wine prefix once (the first start takes a while).
+# Makes the build's Wine prefix once (the first start takes a while), with the CJK font
+# substitutes of tools/cjk-fonts.reg (fonts-noto-cjk, installed by tools/setup) so that
+# Japanese menus and dialogs show glyphs rather than boxes.
 ensure_prefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w || true
+  fi
+  if ! grep -q '^"Meiryo UI"="Noto Sans CJK JP"' "$WINEPREFIX/system.reg"; then
+    wine regedit /S "$root/tools/cjk-fonts.reg" >/dev/null 2>&1 || true
   fi
 }

@@ -73,6 +73,49 @@ keep_wine_server() {
   trap 'kill "$keeper" 2>/dev/null; rm -rf "$work" "$scratch"' EXIT
 }
 
+testwin="$build/tests/e2e/qvtestwin.exe"
+
+# wait_until SECONDS COMMAND...: polls COMMAND every 0.2 s until it succeeds; false after SECONDS.
+wait_until() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.2
+  done
+}
+
+# Saves the X screen, or its part WxH+X+Y, as build/screenshots/NAME.png for a reader to look at.
+screenshot() {
+  mkdir -p "$build/screenshots"
+  if [ -n "${2:-}" ]; then
+    import -window root -crop "$2" +repage "$build/screenshots/$1.png"
+  else
+    import -window root "$build/screenshots/$1.png"
+  fi
+}
+
+# The X window id of the visible window titled exactly TITLE, or nothing.
+x_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+
+# WxH+X+Y of the visible window titled exactly TITLE.
+x_geometry() {
+  local id
+  id=$(x_window "$1") || return 1
+  [ -n "$id" ] || return 1
+  xdotool getwindowgeometry --shell "$id" | awk -F= '{v[$1]=$2} END {print v["WIDTH"] "x" v["HEIGHT"] "+" v["X"] "+" v["Y"]}'
+}
+
+# Drops the files on the screen at X Y as the X desktop does (XDND, text/uri-list).
+drop_files() { python3 "$src/tests/e2e/xdnd_drop.py" "$@"; }
+
+# inspect CLASS TITLE [KEY]: what qvtestwin reads of a Wine window from outside, all lines, or
+# the value of KEY.
+inspect() {
+  local out
+  out=$(wine "$testwin" inspect "$1" "$2" 2>/dev/null | tr -d '\r') || return 1
+  if [ -n "${3:-}" ]; then awk -F= -v k="$3" '$1 == k {sub(/^[^=]*=/, ""); print}' <<<"$out"; else echo "$out"; fi
+}
+
 finish() {
   echo "$passes passed, $failures failed"
   [ "$failures" -eq 0 ]

@@ -3,7 +3,6 @@
 # what the X screen shows, and the cases that must end with 1 and leave nothing behind.
 source "$(dirname "$0")/lib.bash"
 
-testwin="$build/tests/e2e/qvtestwin.exe"
 keep_wine_server
 magic() { od -An -tx1 -N4 "$1" | tr -d ' \n'; }
 size() { identify -format '%wx%h' "$1" 2>/dev/null; }

@@ -1,10 +1,20 @@
 // A helper for the end-to-end scripts, run under Wine:
 //   qvtestwin show X Y W H TITLE   shows a window with a known pattern until it is closed
+//   qvtestwin drops X Y W H TITLE  shows a window that takes dropped files; prints the first
+//                                  drop's file count and paths, then ends
 //   qvtestwin exstyle TITLE        prints the extended style of that window in hex
 //   qvtestwin close TITLE          closes it
 //   qvtestwin topmost TITLE        makes it topmost
+//   qvtestwin inspect CLASS TITLE  prints key=value lines about that top-level window: its
+//                                  rectangle, extended style, visibility, enabled state, the
+//                                  text of its status bar's first part, the enabled state of
+//                                  toolbar commands 1001 and 1003, and the work area and DPI
 //   qvtestwin sleep SECONDS        does nothing for that long (keeps the wine server running)
+//   qvtestwin glyphs FACE TEXT     prints how many characters of TEXT the face FACE (as the
+//                                  font mapper resolves it) has no glyph for, and the face used
 #include <windows.h>
+#include <shellapi.h>
+#include <commctrl.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -27,6 +37,22 @@ static LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LP
         EndPaint(window, &paint);
         return 0;
     }
+    if (message == WM_DROPFILES) {
+        HDROP drop = reinterpret_cast<HDROP>(wParam);
+        UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        printf("%u\n", count);
+        for (UINT i = 0; i < count; ++i) {
+            wchar_t path[MAX_PATH] = {};
+            char utf8[3 * MAX_PATH] = {};
+            DragQueryFileW(drop, i, path, MAX_PATH);
+            WideCharToMultiByte(CP_UTF8, 0, path, -1, utf8, sizeof utf8, nullptr, nullptr);
+            printf("%s\n", utf8);
+        }
+        fflush(stdout);
+        DragFinish(drop);
+        DestroyWindow(window);
+        return 0;
+    }
     if (message == WM_DESTROY) {
         PostQuitMessage(0);
         return 0;
@@ -36,14 +62,15 @@ static LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LP
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc >= 7 && lstrcmpW(argv[1], L"show") == 0) {
+    bool drops = argc >= 7 && lstrcmpW(argv[1], L"drops") == 0;
+    if (drops || (argc >= 7 && lstrcmpW(argv[1], L"show") == 0)) {
         WNDCLASSW windowClass = {};
         windowClass.lpfnWndProc = PatternProc;
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = L"QvTestPattern";
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         RegisterClassW(&windowClass);
-        HWND window = CreateWindowExW(0, L"QvTestPattern", argv[6], WS_POPUP | WS_SYSMENU | WS_VISIBLE,
+        HWND window = CreateWindowExW(drops ? WS_EX_ACCEPTFILES : 0, L"QvTestPattern", argv[6], WS_POPUP | WS_SYSMENU | WS_VISIBLE,
                                       _wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]),
                                       nullptr, nullptr, windowClass.hInstance, nullptr);
         if (window == nullptr) {
@@ -79,8 +106,70 @@ int wmain(int argc, wchar_t** argv)
         }
         return 0;
     }
+    if (argc >= 4 && lstrcmpW(argv[1], L"inspect") == 0) {
+        HWND window = FindWindowW(argv[2], argv[3]);
+        if (window == nullptr) {
+            return 2;
+        }
+        RECT rect = {};
+        GetWindowRect(window, &rect);
+        RECT work = {};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        HDC screen = GetDC(nullptr);
+        int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        printf("rect=%ld,%ld,%ld,%ld\nworkarea=%ld,%ld,%ld,%ld\ndpi=%d\n", rect.left, rect.top, rect.right,
+               rect.bottom, work.left, work.top, work.right, work.bottom, dpi);
+        printf("exstyle=%08lx\nvisible=%d\nenabled=%d\nforeground=%d\n",
+               static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)), IsWindowVisible(window) ? 1 : 0,
+               IsWindowEnabled(window) ? 1 : 0, GetForegroundWindow() == window ? 1 : 0);
+        // WM_GETTEXT crosses processes; a status bar answers it with its first part.
+        HWND status = FindWindowExW(window, nullptr, L"msctls_statusbar32", nullptr);
+        if (status != nullptr) {
+            wchar_t text[512] = {};
+            char utf8[3 * 512] = {};
+            SendMessageW(status, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
+            WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+            printf("status=%s\nstatusvisible=%d\n", utf8, IsWindowVisible(status) ? 1 : 0);
+        }
+        HWND rebar = FindWindowExW(window, nullptr, L"ReBarWindow32", nullptr);
+        HWND toolbar = FindWindowExW(rebar != nullptr ? rebar : window, nullptr, L"ToolbarWindow32", nullptr);
+        if (toolbar != nullptr) {
+            printf("save=%d\nprint=%d\ntoolbarvisible=%d\n", SendMessageW(toolbar, TB_ISBUTTONENABLED, 1001, 0) ? 1 : 0,
+                   SendMessageW(toolbar, TB_ISBUTTONENABLED, 1003, 0) ? 1 : 0, IsWindowVisible(toolbar) ? 1 : 0);
+        }
+        return 0;
+    }
     if (argc >= 3 && lstrcmpW(argv[1], L"sleep") == 0) {
         Sleep(static_cast<DWORD>(_wtoi(argv[2])) * 1000);
+        return 0;
+    }
+    if (argc >= 4 && lstrcmpW(argv[1], L"glyphs") == 0) {
+        LOGFONTW face = {};
+        face.lfHeight = -12;
+        face.lfCharSet = DEFAULT_CHARSET;
+        lstrcpynW(face.lfFaceName, argv[2], LF_FACESIZE);
+        HFONT font = CreateFontIndirectW(&face);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font);
+        int length = lstrlenW(argv[3]);
+        WORD* indices = new WORD[length + 1];
+        int missing = length;
+        if (GetGlyphIndicesW(dc, argv[3], length, indices, GGI_MARK_NONEXISTING_GLYPHS) == static_cast<DWORD>(length)) {
+            missing = 0;
+            for (int i = 0; i < length; ++i) {
+                missing += indices[i] == 0xFFFF ? 1 : 0;
+            }
+        }
+        wchar_t used[LF_FACESIZE] = {};
+        GetTextFaceW(dc, LF_FACESIZE, used);
+        char usedUtf8[3 * LF_FACESIZE] = {};
+        WideCharToMultiByte(CP_UTF8, 0, used, -1, usedUtf8, sizeof usedUtf8, nullptr, nullptr);
+        printf("%d %s\n", missing, usedUtf8);
+        delete[] indices;
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(font);
         return 0;
     }
     return 1;
