@@ -462,7 +462,11 @@ void ImageStore::PasteFromClipboard(HWND owner)
 void ImageStore::LoadFile(const wstring& path)
 {
     Clear();
-    Adopt(WIC::DecodeFirstFrame(path));
+    // Decoded whole, now: a damaged file fails here instead of at every later save, copy or
+    // effect, and the document no longer depends on the decoder.
+    ComPtr<IWICBitmapFrameDecode> frame;
+    AttachNew(frame, WIC::DecodeFirstFrame(path));
+    Adopt(WIC::CreateBitmapCopy(frame.Get()));
 }
 
 void ImageStore::SaveFile(const wstring& path, const GUID& container)

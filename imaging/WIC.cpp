@@ -36,7 +36,10 @@ UINT GetBufferSize(UINT stride, UINT height)
     return static_cast<UINT>(size);
 }
 
-UINT GetFormatBitsPerPixel(const WICPixelFormatGUID& format)
+namespace {
+
+// The platform's description of a pixel format; an unknown format raises.
+ComPtr<IWICPixelFormatInfo> FormatInfo(const WICPixelFormatGUID& format)
 {
     ComPtr<IWICImagingFactory> factory;
     AttachNew(factory, CreateImagingFactory());
@@ -45,9 +48,25 @@ UINT GetFormatBitsPerPixel(const WICPixelFormatGUID& format)
     factory.Reset();
     ComPtr<IWICPixelFormatInfo> formatInfo;
     CheckHr(info.As(&formatInfo));
+    return formatInfo;
+}
+
+}  // namespace
+
+UINT GetFormatBitsPerPixel(const WICPixelFormatGUID& format)
+{
     UINT bits = 0;
-    CheckHr(formatInfo->GetBitsPerPixel(&bits));
+    CheckHr(FormatInfo(format)->GetBitsPerPixel(&bits));
     return bits;
+}
+
+bool IsIndexedFormat(const WICPixelFormatGUID& format)
+{
+    ComPtr<IWICPixelFormatInfo2> info;
+    CheckHr(FormatInfo(format).As(&info));
+    WICPixelFormatNumericRepresentation representation = WICPixelFormatNumericRepresentationUnspecified;
+    CheckHr(info->GetNumericRepresentation(&representation));
+    return representation == WICPixelFormatNumericRepresentationIndexed;
 }
 
 IWICPalette* CreatePalette()
@@ -130,6 +149,13 @@ IWICBitmap* CreateBitmapCopy(IWICBitmapSource* source)
         CheckHr(lock->GetDataPointer(&size, &data));
         CheckArg(data != nullptr);
         CheckHr(source->CopyPixels(nullptr, stride, size, data));
+    }
+    // Indices mean nothing without their colours.
+    if (IsIndexedFormat(format)) {
+        ComPtr<IWICPalette> palette;
+        AttachNew(palette, CreatePalette());
+        CheckHr(source->CopyPalette(palette.Get()));
+        CheckHr(copy->SetPalette(palette.Get()));
     }
     double dpiX = 0, dpiY = 0;
     CheckHr(source->GetResolution(&dpiX, &dpiY));

@@ -21,6 +21,8 @@ UINT GetBufferSize(UINT stride, UINT height);
 
 // Bits per pixel of a pixel format, asked of the platform; an unknown format raises.
 UINT GetFormatBitsPerPixel(const WICPixelFormatGUID& format);
+// Whether the format's pixels are indices into a palette, asked of the platform.
+bool IsIndexedFormat(const WICPixelFormatGUID& format);
 
 IWICPalette* CreatePalette();
 // A bitmap holding a copy of buffer (rows by the stride rule above); the buffer stays the
@@ -32,7 +34,8 @@ IWICBitmap* CreateBlankBitmap(UINT width, UINT height);
 // A new bitmap in the platform's own memory, all bytes 0, for the caller to lock and fill; 87
 // for a zero size.
 IWICBitmap* CreateBitmap(UINT width, UINT height, const WICPixelFormatGUID& format);
-// An independent in-memory bitmap with the source's size, format, resolution and pixels.
+// An independent in-memory bitmap with the source's size, format, resolution and pixels, and
+// its palette when the format is indexed.
 IWICBitmap* CreateBitmapCopy(IWICBitmapSource* source);
 
 IWICFormatConverter* CreateFormatConverter(IWICBitmapSource* source, const WICPixelFormatGUID& format);

@@ -34,7 +34,8 @@ public:
     // A new reference to the held object as a bitmap source.
     IWICBitmapSource* QuerySource() const;
 
-    // A new memory stream holding the image as a BMP file, in the image's own pixel format.
+    // A new memory stream holding the image as a BMP file, in the image's own pixel format
+    // when the encoder takes it, else converted to the one it answers.
     IStream* EncodeBmpToStream() const;
 
 protected:

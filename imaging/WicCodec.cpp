@@ -94,16 +94,33 @@ void BitmapFrameEncode::WriteSource(IWICBitmapSource* source)
     }
     ComPtr<IWICBitmapSource> queried;
     CheckHr(source->QueryInterface(IID_PPV_ARGS(&queried)));
-    const UINT bits = GetFormatBitsPerPixel(format);
+    GetFormatBitsPerPixel(format);  // an unknown format fails here
     if (!initialized) {
         CheckHr(frame->Initialize(options));
         CheckHr(frame->SetSize(width, height));
         // The encoder may answer with the nearest format it can write.
         WICPixelFormatGUID written = format;
         CheckHr(frame->SetPixelFormat(&written));
+        if (!IsEqualGUID(written, format) && IsIndexedFormat(written)) {
+            // It asks for a palette that an image of another format does not have (a
+            // black-and-white or 2-bit image for a BMP): 24-bit BGR loses nothing.
+            written = GUID_WICPixelFormat24bppBGR;
+            CheckHr(frame->SetPixelFormat(&written));
+        }
+        format = written;
         initialized = true;
     }
-    if (bits <= 8) {
+    WICPixelFormatGUID own;
+    CheckHr(queried->GetPixelFormat(&own));
+    if (!IsEqualGUID(own, format)) {
+        // Converted here rather than by the encoder, which does not convert every format (a
+        // 48-bit image for a BMP, for one).
+        ComPtr<IWICBitmapSource> converted;
+        AttachNew(converted, CreateFormatConverter(queried.Get(), format));
+        queried = converted;
+    }
+    // Only indexed formats have a palette; grey and black-and-white ones have none.
+    if (IsIndexedFormat(format)) {
         ComPtr<IWICPalette> palette;
         AttachNew(palette, CreatePalette());
         CheckHr(queried->CopyPalette(palette.Get()));

@@ -41,6 +41,9 @@ public:
 
     // Writes the rectangle 0, 0, width, height of source into the frame and commits the frame.
     // The options bag goes to the frame as the encoder gave it: every codec keeps its defaults.
+    // A format the encoder cannot write becomes the nearest one it answers (24-bit BGR where
+    // that would need a palette the image lacks) and the source is converted to it; an
+    // indexed format's palette comes from the source.
     void WriteSource(IWICBitmapSource* source);
 
 private:

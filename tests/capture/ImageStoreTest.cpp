@@ -5,6 +5,7 @@
 #include <ole2.h>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -77,6 +78,111 @@ Image DecodeStream(IStream* stream)
     WIC::BitmapDecoder decoder;
     decoder.InitializeFromStream(stream);
     return Pixels(decoder.GetFrame(0));
+}
+
+// Writes width × height pixels of the given format, rows of stride bytes, straight through
+// the platform's encoder (with the palette for an indexed format), as other programs write
+// such files.
+void WriteNative(const wstring& path, const GUID& container, const GUID& format, UINT width, UINT height,
+                 UINT stride, const std::vector<BYTE>& bytes, const std::vector<WICColor>& palette = {})
+{
+    IWICImagingFactory* factory = WIC::CreateImagingFactory();
+    IWICStream* stream = nullptr;
+    IWICBitmapEncoder* encoder = nullptr;
+    IWICBitmapFrameEncode* frame = nullptr;
+    IPropertyBag2* options = nullptr;
+    IWICPalette* colours = nullptr;
+    ASSERT_EQ(S_OK, factory->CreateStream(&stream));
+    ASSERT_EQ(S_OK, stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE));
+    ASSERT_EQ(S_OK, factory->CreateEncoder(container, nullptr, &encoder));
+    ASSERT_EQ(S_OK, encoder->Initialize(stream, WICBitmapEncoderNoCache));
+    ASSERT_EQ(S_OK, encoder->CreateNewFrame(&frame, &options));
+    ASSERT_EQ(S_OK, frame->Initialize(options));
+    ASSERT_EQ(S_OK, frame->SetSize(width, height));
+    WICPixelFormatGUID written = format;
+    ASSERT_EQ(S_OK, frame->SetPixelFormat(&written));
+    ASSERT_TRUE(IsEqualGUID(written, format));
+    if (!palette.empty()) {
+        ASSERT_EQ(S_OK, factory->CreatePalette(&colours));
+        ASSERT_EQ(S_OK, colours->InitializeCustom(const_cast<WICColor*>(palette.data()), UINT(palette.size())));
+        ASSERT_EQ(S_OK, frame->SetPalette(colours));
+        colours->Release();
+    }
+    ASSERT_EQ(S_OK, frame->WritePixels(height, stride, UINT(bytes.size()), const_cast<BYTE*>(bytes.data())));
+    ASSERT_EQ(S_OK, frame->Commit());
+    ASSERT_EQ(S_OK, encoder->Commit());
+    frame->Release();
+    options->Release();
+    encoder->Release();
+    stream->Release();
+    factory->Release();
+}
+
+// Rows of width samples of bits each (most significant first), padded to stride bytes; the
+// sample at (x, y) is pick(x, y).
+std::vector<BYTE> PackSamples(UINT width, UINT height, UINT bits, UINT stride, const std::function<UINT(UINT, UINT)>& pick)
+{
+    std::vector<BYTE> bytes(size_t(stride) * height, 0);
+    for (UINT y = 0; y < height; ++y) {
+        for (UINT x = 0; x < width; ++x) {
+            const UINT sample = pick(x, y);
+            if (bits >= 8) {
+                for (UINT b = 0; b < bits / 8; ++b) {
+                    bytes[size_t(y) * stride + x * (bits / 8) + b] = BYTE(sample >> (8 * b));
+                }
+            } else {
+                const UINT bit = x * bits;
+                bytes[size_t(y) * stride + bit / 8] |= BYTE(sample << (8 - bits - bit % 8));
+            }
+        }
+    }
+    return bytes;
+}
+
+// A packed DIB of bits per pixel with the colour table, bottom-up, put on the clipboard as
+// another program would.
+void PutPackedDib(UINT width, UINT height, UINT bits, const std::vector<WICColor>& colours,
+                  const std::function<UINT(UINT, UINT)>& pick)
+{
+    const UINT stride = (width * bits + 31) / 32 * 4;
+    const std::vector<BYTE> rows = PackSamples(width, height, bits, stride, [&](UINT x, UINT y) {
+        return pick(x, height - 1 - y);
+    });
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = LONG(width);
+    header.biHeight = LONG(height);
+    header.biPlanes = 1;
+    header.biBitCount = WORD(bits);
+    header.biClrUsed = DWORD(colours.size());
+    const SIZE_T bytes = sizeof header + colours.size() * 4 + rows.size();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    ASSERT_NE(nullptr, block);
+    BYTE* data = static_cast<BYTE*>(GlobalLock(block));
+    memcpy(data, &header, sizeof header);
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const DWORD quad = colours[i] & 0x00FFFFFF;  // RGBQUAD: blue, green, red, 0
+        memcpy(data + sizeof header + 4 * i, &quad, 4);
+    }
+    memcpy(data + sizeof header + colours.size() * 4, rows.data(), rows.size());
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const bool set = SetClipboardData(CF_DIB, block) != nullptr;
+    CloseClipboard();
+    if (!set) {
+        GlobalFree(block);
+    }
+    ASSERT_TRUE(set);
+}
+
+WICPixelFormatGUID FormatOf(IWICBitmapSource* source)
+{
+    WICPixelFormatGUID format = GUID_WICPixelFormatDontCare;
+    if (source != nullptr) {
+        source->GetPixelFormat(&format);
+    }
+    return format;
 }
 
 // 1-bit planes of a 32 × 32 pointer, rows of 4 bytes, most significant bit first.
@@ -638,6 +744,148 @@ TEST_F(ImageStoreTest, CopyThenPasteKeepsThePixelsOfA24BitImage)
     ImageStore pasted;
     pasted.PasteFromClipboard(nullptr);
     EXPECT_EQ(image.pixels, Composed(pasted).pixels);
+}
+
+// Images that do not come in the working format: indexed ones (whose pixels mean nothing
+// without their palette), grey and black-and-white ones (which have none) and 48-bit ones.
+// Each, opened or pasted, is saved, zoomed, copied, printed and put through an effect with the
+// pixels its decoder shows.
+TEST_F(ImageStoreTest, IndexedGreyAndWideImagesWorkEverywhere)
+{
+    const UINT w = 13, h = 6;  // odd width: padded rows at every depth
+    const std::vector<WICColor> five = {0xFF102030, 0xFFE0C040, 0xFF20A0F0, 0xFFFFFFFF, 0xFF600000};
+    const std::vector<WICColor> four(five.begin(), five.begin() + 4);
+    const std::vector<WICColor> two = {0xFF000000, 0xFF40C0FF};
+    const auto index = [](UINT n) { return [n](UINT x, UINT y) { return (x + 2 * y) % n; }; };
+    const auto stride = [&](UINT bits) { return (w * bits + 31) / 32 * 4; };
+    const wstring file = folder / L"source.img";
+    const auto write = [&](const GUID& container, const GUID& format, UINT bits, const std::vector<WICColor>& palette,
+                           const std::function<UINT(UINT, UINT)>& pick) {
+        return [&, container, format, bits, palette, pick](ImageStore& store) {
+            WriteNative(file, container, format, w, h, stride(bits), PackSamples(w, h, bits, stride(bits), pick), palette);
+            store.LoadFile(file);
+        };
+    };
+    const auto grey = [](UINT x, UINT y) { return (x * 19 + y * 41) % 256; };
+    struct Case {
+        const char* name;
+        std::function<void(ImageStore&)> open;
+        const GUID* format;  // as the decoder delivers it
+        bool pasted;
+    };
+    const Case cases[] = {
+        {"8-bit palette PNG", write(GUID_ContainerFormatPng, GUID_WICPixelFormat8bppIndexed, 8, five, index(5)),
+         &GUID_WICPixelFormat8bppIndexed, false},
+        {"2-bit palette PNG", write(GUID_ContainerFormatPng, GUID_WICPixelFormat2bppIndexed, 2, four, index(4)),
+         &GUID_WICPixelFormat2bppIndexed, false},
+        {"GIF", write(GUID_ContainerFormatGif, GUID_WICPixelFormat8bppIndexed, 8, five, index(5)),
+         &GUID_WICPixelFormat8bppIndexed, false},
+        {"1-bit BMP", write(GUID_ContainerFormatBmp, GUID_WICPixelFormat1bppIndexed, 1, two, index(2)),
+         &GUID_WICPixelFormat1bppIndexed, false},
+        {"4-bit BMP", write(GUID_ContainerFormatBmp, GUID_WICPixelFormat4bppIndexed, 4, five, index(5)),
+         &GUID_WICPixelFormat4bppIndexed, false},
+        {"grey PNG", write(GUID_ContainerFormatPng, GUID_WICPixelFormat8bppGray, 8, {}, grey),
+         &GUID_WICPixelFormat8bppGray, false},
+        {"16-bit grey PNG", write(GUID_ContainerFormatPng, GUID_WICPixelFormat16bppGray, 16, {},
+                                  [](UINT x, UINT y) { return (x * 4099 + y * 12011) % 65536; }),
+         &GUID_WICPixelFormat16bppGray, false},
+        {"black-and-white PNG", write(GUID_ContainerFormatPng, GUID_WICPixelFormatBlackWhite, 1, {}, index(2)),
+         &GUID_WICPixelFormatBlackWhite, false},
+        {"grey JPEG", write(GUID_ContainerFormatJpeg, GUID_WICPixelFormat8bppGray, 8, {}, grey),
+         &GUID_WICPixelFormat8bppGray, false},
+        {"48-bit TIFF", [&](ImageStore& store) {
+             std::vector<BYTE> bytes(size_t(w) * 6 * h);
+             for (size_t i = 0; i < bytes.size(); ++i) {
+                 bytes[i] = BYTE(i * 37 + 11);
+             }
+             WriteNative(file, GUID_ContainerFormatTiff, GUID_WICPixelFormat48bppRGB, w, h, w * 6, bytes);
+             store.LoadFile(file);
+         }, &GUID_WICPixelFormat48bppRGB, false},
+        {"8-bit clipboard DIB", [&](ImageStore& store) {
+             PutPackedDib(w, h, 8, five, index(5));
+             store.PasteFromClipboard(nullptr);
+         }, &GUID_WICPixelFormat8bppIndexed, true},
+        {"1-bit clipboard DIB", [&](ImageStore& store) {
+             PutPackedDib(w, h, 1, two, index(2));
+             store.PasteFromClipboard(nullptr);
+         }, &GUID_WICPixelFormat1bppIndexed, true},
+    };
+    // An image that cannot be read shows as an empty one.
+    const auto read = [](const std::function<IWICBitmapSource*()>& make) {
+        IWICBitmapSource* source = nullptr;
+        if (CodeOf([&] { source = make(); }) != 0 || source == nullptr) {
+            return Image();
+        }
+        return Pixels(source);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageStore store;
+        ASSERT_EQ(0u, CodeOf([&] { c.open(store); }));
+        ASSERT_FALSE(store.IsEmpty());
+        // What the decoder itself shows, read apart from the document.
+        IWICBitmapSource* decoded = c.pasted ? DecodeClipboardDib(nullptr) : WIC::DecodeFirstFrame(file);
+        ASSERT_NE(nullptr, decoded);
+        EXPECT_TRUE(IsEqualGUID(*c.format, FormatOf(decoded))) << "the case is not what it claims to be";
+        const Image expected = Pixels(decoded);
+
+        const wstring saved = folder / L"saved.png";
+        EXPECT_EQ(0u, CodeOf([&] { store.SaveFile(saved, GUID_ContainerFormatPng); })) << "save";
+        EXPECT_EQ(expected.pixels, read([&] { return WIC::DecodeFirstFrame(saved); }).pixels) << "save";
+
+        store.zoomIndex = 12;  // 2.0
+        EXPECT_EQ(0u, CodeOf([&] { store.SaveFile(saved, GUID_ContainerFormatBmp); })) << "zoomed save";
+        const Image zoomed = read([&] { return WIC::DecodeFirstFrame(saved); });
+        EXPECT_EQ(2 * w, zoomed.width);
+        EXPECT_EQ(2 * h, zoomed.height);
+        store.zoomIndex = 8;
+
+        EXPECT_EQ(0u, CodeOf([&] { store.CopyToClipboard(nullptr, nullptr); })) << "copy";
+        WICPixelFormatGUID copiedFormat = GUID_WICPixelFormatDontCare;
+        const Image copied = read([&] {
+            IWICBitmapSource* source = DecodeClipboardDib(nullptr);
+            copiedFormat = FormatOf(source);
+            return source;
+        });
+        EXPECT_EQ(expected.pixels, copied.pixels) << "copy";
+        if (IsEqualGUID(*c.format, GUID_WICPixelFormat8bppIndexed) ||
+            IsEqualGUID(*c.format, GUID_WICPixelFormat4bppIndexed) ||
+            IsEqualGUID(*c.format, GUID_WICPixelFormat1bppIndexed)) {
+            EXPECT_TRUE(IsEqualGUID(*c.format, copiedFormat)) << "an indexed copy keeps its palette";
+        }
+
+        XPS_RECT rect = {};
+        const Image printed = read([&] {
+            IStream* stream = store.EncodeForPrint(GUID_ContainerFormatPng, &rect);
+            WIC::BitmapDecoder decoder;
+            decoder.InitializeFromStream(stream);
+            stream->Release();
+            return decoder.GetFrame(0);
+        });
+        EXPECT_EQ(expected.pixels, printed.pixels) << "print";
+
+        EXPECT_EQ(0u, CodeOf([&] {
+            store.FlipHorizontal();
+            store.FlipHorizontal();
+        })) << "effect";
+        EXPECT_EQ(expected.pixels, read([&] { return store.Compose(false, nullptr); }).pixels) << "effect";
+    }
+}
+
+TEST_F(ImageStoreTest, ATruncatedFileFailsWhenOpened)
+{
+    const wstring whole = folder / L"whole.bmp";
+    WriteImage(whole, NoiseImage(16, 16, 9, true), 96.0, 96.0, GUID_ContainerFormatBmp);
+    HANDLE file = CreateFileW(whole.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    LARGE_INTEGER cut;
+    cut.QuadPart = 14 + 40 + 16 * 3 * 10;  // ten of sixteen rows
+    ASSERT_TRUE(SetFilePointerEx(file, cut, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
+    ImageStore store;
+    Load(store, MakeImage(4, 4));
+    EXPECT_NE(0u, CodeOf([&] { store.LoadFile(whole); }));
+    EXPECT_TRUE(store.IsEmpty());
 }
 
 TEST_F(ImageStoreTest, PasteOfAnEmptyClipboardLeavesTheDocumentEmpty)
