@@ -1,23 +1,20 @@
 #include "capture/ImageStore.h"
 
-#include <d2d1.h>
 #include <wrl/client.h>
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <new>
 
-#include "foundation/Allocator.h"
 #include "foundation/Check.h"
 #include "foundation/Decimal.h"
 #include "framework/Monitor.h"
 #include "framework/SizeConversion.h"
+#include "imaging/BitmapGdiArea.h"
 #include "imaging/ClipboardDib.h"
 #include "imaging/ComAttach.h"
 #include "imaging/ConvolutionKernels.h"
 #include "imaging/Dib.h"
 #include "imaging/Equalize.h"
-#include "imaging/GdiRenderTarget.h"
 #include "imaging/GrayScale.h"
 #include "imaging/Mirror.h"
 #include "imaging/ScreenShot.h"
@@ -64,73 +61,6 @@ void PrepareCursorImage(Dib& image, BYTE alpha)
     }
 }
 
-// The GDI surface of the render target should start as a copy of the bitmap (the copy mode of
-// GetDC). Some render targets hand out a blank surface instead, which EndDraw then writes over
-// the whole image; the surface is read back, and when it differs the bitmap's own pixels
-// (32-bit rows, top-down, packed) are put into it before anything is drawn.
-void MatchSurfaceToBitmap(HDC dc, const BYTE* pixels, LONG width, LONG height)
-{
-    Dib surface;
-    if (!surface.Create(width, height, 32)) {
-        ThrowLastError();
-    }
-    HDC copy = surface.BeginDraw();
-    const bool read = BitBlt(copy, 0, 0, width, height, dc, 0, 0, SRCCOPY) != FALSE;
-    surface.EndDraw();
-    GdiFlush();
-    const size_t row = size_t(width) * 4;
-    BYTE* bits = surface.GetBits();
-    bool same = read;
-    for (LONG y = 0; same && y < height; ++y) {
-        same = memcmp(bits + size_t(height - 1 - y) * row, pixels + size_t(y) * row, row) == 0;
-    }
-    if (same) {
-        return;
-    }
-    for (LONG y = 0; y < height; ++y) {
-        memcpy(bits + size_t(height - 1 - y) * row, pixels + size_t(y) * row, row);  // rows bottom-up
-    }
-    CheckWin32(surface.StretchTo(dc, Rect(0, 0, width, height), Rect(0, 0, width, height), SRCCOPY));
-    GdiFlush();
-}
-
-// Ends the GDI drawing on a Direct2D render target on every path: ReleaseDC, then EndDraw.
-class InteropDrawing {
-public:
-    InteropDrawing(ID2D1RenderTarget* target, ID2D1GdiInteropRenderTarget* interop)
-        : target(target), interop(interop)
-    {
-        target->BeginDraw();
-        const HRESULT hr = interop->GetDC(D2D1_DC_INITIALIZE_MODE_COPY, &dc);
-        if (FAILED(hr)) {
-            dc = nullptr;
-            target->EndDraw();
-            throw Exception(static_cast<DWORD>(hr));
-        }
-    }
-    InteropDrawing(const InteropDrawing&) = delete;
-    InteropDrawing& operator=(const InteropDrawing&) = delete;
-    ~InteropDrawing()
-    {
-        if (dc != nullptr) {
-            interop->ReleaseDC(nullptr);
-        }
-        target->EndDraw();
-    }
-    // The normal end, which reports a failing ReleaseDC.
-    void Finish()
-    {
-        dc = nullptr;
-        CheckHr(interop->ReleaseDC(nullptr));
-    }
-
-    HDC dc = nullptr;
-
-private:
-    ID2D1RenderTarget* target;
-    ID2D1GdiInteropRenderTarget* interop;
-};
-
 // The icon's two GDI bitmaps, deleted when the scope ends.
 class IconBitmaps {
 public:
@@ -158,10 +88,6 @@ UINT ZoomedSide(UINT side, double factor)
     const UINT zoomed = static_cast<UINT>(side * factor);
     return zoomed == 0 ? 1 : zoomed;
 }
-
-struct PixelBufferFree {
-    void operator()(BYTE* buffer) const { processAllocator.free(buffer); }
-};
 
 }  // namespace
 
@@ -233,17 +159,18 @@ IWICBitmapSource* ImageStore::Compose(bool applyZoom, const Rect* crop)
         return nullptr;
     }
     CheckArg(zoomIndex >= 0 && zoomIndex < INT32(sizeof zoomFactors / sizeof zoomFactors[0]));
-    ComPtr<IWICBitmapSource> source;
-    AttachNew(source, bitmap->QuerySource());
-    // The stored image is never written: the pointer goes into a copy.
-    ComPtr<IWICBitmap> copy;
-    AttachNew(copy, WIC::CreateBitmapCopy(source.Get()));
-    CheckArg(copy != nullptr);
-    source.Reset();
-    DrawCursor(copy.Get());
-
-    ComPtr<IWICBitmapSource> result = copy;
-    copy.Reset();
+    ComPtr<IWICBitmapSource> result;
+    AttachNew(result, bitmap->QuerySource());
+    if (showCursor && cursor != nullptr) {
+        // The stored image is never written: the pointer goes into a copy. Without a pointer to
+        // draw the stored image itself is handed out, for reading only, and no copy of the
+        // whole image is made.
+        ComPtr<IWICBitmap> copy;
+        AttachNew(copy, WIC::CreateBitmapCopy(result.Get()));
+        CheckArg(copy != nullptr);
+        DrawCursor(copy.Get());
+        result = copy;
+    }
     if (crop != nullptr) {
         // The clipper takes a negative origin or a reversed rectangle without complaint and
         // then reports a size near 2^32, so the rectangle is checked here, where no
@@ -282,44 +209,45 @@ void ImageStore::DrawCursor(IWICBitmap* target)
     const LONG width = static_cast<LONG>(held.GetWidth());
     const LONG height = static_cast<LONG>(held.GetHeight());
     CheckArg(held.GetBitsPerPixel() == 32);
-    UINT size = 0;
-    std::unique_ptr<BYTE, PixelBufferFree> pixels(held.CopyAllPixels(&size));
-
-    ComPtr<ID2D1RenderTarget> renderTarget;
-    AttachNew(renderTarget, CreateGdiRenderTarget(target, GdiRenderTargetProperties()));
-    CheckArg(renderTarget != nullptr);
-    ComPtr<ID2D1GdiInteropRenderTarget> interop;
-    CheckHr(renderTarget.As(&interop));
-    InteropDrawing drawing(renderTarget.Get(), interop.Get());
-    MatchSurfaceToBitmap(drawing.dc, pixels.get(), width, height);
-    pixels.reset();
 
     ICONINFO info = {};
-    if (GetIconInfo(cursor, &info)) {
-        IconBitmaps owned(info);
-        Dib mask, colour;
-        mask.CreateFromBitmap(info.hbmMask);
-        if (info.hbmColor != nullptr) {
-            colour.CreateFromBitmap(info.hbmColor);
-        }
-        if (colour.IsEmpty() && !mask.IsEmpty()) {
-            // A monochrome pointer: the AND mask above, the XOR mask below, in one bitmap.
-            const LONG half = mask.GetHeight() / 2;
-            colour.CopyRectScaled(mask, 1.0, Rect(0, half, mask.GetWidth(), half));
-            mask.CopyRectScaled(mask, 1.0, Rect(0, 0, mask.GetWidth(), half));
-        }
-        PrepareCursorImage(mask, 0xFF);
-        PrepareCursorImage(colour, 0x00);
-        if (!mask.IsEmpty() && !colour.IsEmpty()) {
-            const LONG x = cursorPosition.x - static_cast<LONG>(info.xHotspot);
-            const LONG y = cursorPosition.y - static_cast<LONG>(info.yHotspot);
-            mask.StretchTo(drawing.dc, Rect(x, y, mask.GetWidth(), mask.GetHeight()),
-                           Rect(0, 0, mask.GetWidth(), mask.GetHeight()), SRCAND);
-            colour.StretchTo(drawing.dc, Rect(x, y, colour.GetWidth(), colour.GetHeight()),
-                             Rect(0, 0, colour.GetWidth(), colour.GetHeight()), SRCINVERT);
-        }
+    if (!GetIconInfo(cursor, &info)) {
+        return;
     }
-    drawing.Finish();
+    IconBitmaps owned(info);
+    Dib mask, colour;
+    mask.CreateFromBitmap(info.hbmMask);
+    if (info.hbmColor != nullptr) {
+        colour.CreateFromBitmap(info.hbmColor);
+    }
+    if (colour.IsEmpty() && !mask.IsEmpty()) {
+        // A monochrome pointer: the AND mask above, the XOR mask below, in one bitmap.
+        const LONG half = mask.GetHeight() / 2;
+        colour.CopyRectScaled(mask, 1.0, Rect(0, half, mask.GetWidth(), half));
+        mask.CopyRectScaled(mask, 1.0, Rect(0, 0, mask.GetWidth(), half));
+    }
+    PrepareCursorImage(mask, 0xFF);
+    PrepareCursorImage(colour, 0x00);
+    if (mask.IsEmpty() || colour.IsEmpty()) {
+        return;
+    }
+    const LONG x = cursorPosition.x - static_cast<LONG>(info.xHotspot);
+    const LONG y = cursorPosition.y - static_cast<LONG>(info.yHotspot);
+    // GDI draws only where the pointer lies: the part of the image under it, in 64 bits since
+    // the position may lie far outside the image.
+    const LONGLONG right = LONGLONG(x) + std::max(mask.GetWidth(), colour.GetWidth());
+    const LONGLONG bottom = LONGLONG(y) + std::max(mask.GetHeight(), colour.GetHeight());
+    const Rect under(std::max(x, LONG(0)), std::max(y, LONG(0)), LONG(std::min(right, LONGLONG(width))),
+                     LONG(std::min(bottom, LONGLONG(height))));
+    if (under.left >= under.right || under.top >= under.bottom) {
+        return;
+    }
+    BitmapGdiArea area(target, under);
+    mask.StretchTo(area.dc, Rect(x, y, mask.GetWidth(), mask.GetHeight()),
+                   Rect(0, 0, mask.GetWidth(), mask.GetHeight()), SRCAND);
+    colour.StretchTo(area.dc, Rect(x, y, colour.GetWidth(), colour.GetHeight()),
+                     Rect(0, 0, colour.GetWidth(), colour.GetHeight()), SRCINVERT);
+    area.Commit();
 }
 
 void ImageStore::FlattenCursor()

@@ -24,9 +24,10 @@ public:
     // grab gives false.
     bool Capture(int x, int y, int width, int height);
 
-    // The image as shown, saved, copied or printed: a copy with the pointer drawn in, cut to
-    // crop (image pixels, right and bottom exclusive) and, with applyZoom, scaled by the
-    // current zoom factor, each side at least one pixel. Null for an empty document. A crop
+    // The image as shown, saved, copied or printed: with the pointer drawn in (into a copy),
+    // cut to crop (image pixels, right and bottom exclusive) and, with applyZoom, scaled by the
+    // current zoom factor, each side at least one pixel. Without a pointer to draw the result
+    // reads the stored image itself: it is for reading only. Null for an empty document. A crop
     // with a negative origin, without width or height, or leaving the image raises 87.
     IWICBitmapSource* Compose(bool applyZoom, const Rect* crop);
     // Draws the captured pointer into target (32bppPBGRA) when showCursor is on and a capture

@@ -1,9 +1,9 @@
 #include "imaging/ScreenShot.h"
 #include <wrl/client.h>
+#include <climits>
 #include "foundation/Check.h"
 #include "framework/Monitor.h"
 #include "imaging/ComAttach.h"
-#include "imaging/GdiRenderTarget.h"
 #include "imaging/WIC.h"
 
 using Microsoft::WRL::ComPtr;
@@ -36,6 +36,70 @@ Size SurfaceSize(HDC screen)
     return Size(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
 }
 
+// A top-down 32-bit DIB section on a memory section of its own, so that an imaging bitmap can
+// be made over the very pixels GDI drew. The imaging bitmap maps its own view of the memory,
+// which therefore outlives this object.
+class ScreenSection {
+public:
+    ScreenSection(UINT width, UINT height)
+        : stride(WIC::GetStride(width, 32))
+    {
+        const UINT bytes = WIC::GetBufferSize(stride, height);
+        CheckArg(width <= INT_MAX && height <= INT_MAX);
+        mapping = CheckWin32(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, bytes, nullptr));
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = static_cast<LONG>(width);
+        info.bmiHeader.biHeight = -static_cast<LONG>(height);  // top row first, as the imaging bitmap
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, mapping, 0);
+        if (bitmap == nullptr || bits == nullptr) {
+            const DWORD error = GetLastError();
+            CloseHandle(mapping);
+            throw Exception(error != ERROR_SUCCESS ? error : ERROR_NOT_ENOUGH_MEMORY);
+        }
+    }
+    ScreenSection(const ScreenSection&) = delete;
+    ScreenSection& operator=(const ScreenSection&) = delete;
+    ~ScreenSection()
+    {
+        DeleteObject(bitmap);
+        CloseHandle(mapping);
+    }
+
+    UINT stride;
+    HANDLE mapping = nullptr;
+    HBITMAP bitmap = nullptr;
+    void* bits = nullptr;
+};
+
+// A memory device context with a bitmap selected into it, undone on every path.
+class MemoryDc {
+public:
+    MemoryDc(HDC compatible, HBITMAP bitmap) : dc(CheckWin32(CreateCompatibleDC(compatible)))
+    {
+        previous = SelectObject(dc, bitmap);
+        if (previous == nullptr || previous == HGDI_ERROR) {
+            DeleteDC(dc);
+            throw Exception(ERROR_INVALID_HANDLE);
+        }
+    }
+    MemoryDc(const MemoryDc&) = delete;
+    MemoryDc& operator=(const MemoryDc&) = delete;
+    ~MemoryDc()
+    {
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+    }
+
+    HDC dc;
+
+private:
+    HGDIOBJ previous = nullptr;
+};
+
 }  // namespace
 
 ScreenShot::ScreenShot(bool useRawDpi) : useRawDpi(useRawDpi) {}
@@ -52,43 +116,31 @@ IWICBitmap* ScreenShot::CaptureScreen()
     const UINT width = static_cast<UINT>(size.cx);
     const UINT height = static_cast<UINT>(size.cy);
 
-    // Zero-filled, so every alpha byte starts at 0 and GDI leaves it there.
-    ComPtr<IWICBitmap> bitmap;
-    AttachNew(bitmap, WIC::CreateBlankBitmap(width, height));
-
-    ComPtr<ID2D1RenderTarget> target;
-    AttachNew(target, CreateGdiRenderTarget(bitmap.Get(), GdiRenderTargetProperties()));
-    ComPtr<ID2D1GdiInteropRenderTarget> interop;
-    CheckHr(target.As(&interop));
-    target->BeginDraw();
-    HDC memory = nullptr;
-    CheckHr(interop->GetDC(D2D1_DC_INITIALIZE_MODE_COPY, &memory));
-    // CAPTUREBLT takes layered (translucent) windows along.
-    BitBlt(memory, 0, 0, size.cx, size.cy, screen.get(), -origin.x, -origin.y, SRCCOPY | CAPTUREBLT);
-    CheckHr(interop->ReleaseDC(nullptr));
-    target->EndDraw();
-
-    const WICRect whole = {0, 0, size.cx, size.cy};
-    ComPtr<IWICBitmapLock> lock;
-    CheckHr(bitmap->Lock(&whole, WICBitmapLockWrite, &lock));
-    UINT stride = 0;
-    CheckHr(lock->GetStride(&stride));
-    UINT bufferSize = 0;
-    BYTE* data = nullptr;
-    CheckHr(lock->GetDataPointer(&bufferSize, &data));
-    for (UINT y = 0; y < height; ++y) {
-        BYTE* row = data + size_t(y) * stride;
-        for (UINT x = 0; x < width; ++x) {
-            row[4 * x + 3] = 255;
-        }
+    // GDI copies the screen into a top-down 32-bit section, and the imaging bitmap is made over
+    // the same memory: the pixels are written once and never copied again, and no Direct2D or
+    // Direct3D device is needed for a job that GDI does alone.
+    ScreenSection section(width, height);
+    {
+        MemoryDc memory(screen.get(), section.bitmap);
+        // CAPTUREBLT takes layered (translucent) windows along. A failed copy must not pass for
+        // a black screen.
+        CheckWin32(BitBlt(memory.dc, 0, 0, size.cx, size.cy, screen.get(), -origin.x, -origin.y,
+                          SRCCOPY | CAPTUREBLT));
+    }
+    GdiFlush();
+    // GDI does not write the alpha byte: every pixel is made opaque.
+    UINT32* pixels = static_cast<UINT32*>(section.bits);
+    const size_t count = size_t(width) * height;
+    for (size_t i = 0; i < count; ++i) {
+        pixels[i] |= 0xFF000000u;
     }
 
+    ComPtr<IWICBitmap> bitmap;
+    CheckHr(WICCreateBitmapFromSectionEx(width, height, GUID_WICPixelFormat32bppPBGRA, section.mapping,
+                                         section.stride, 0, WICSectionAccessLevelReadWrite, &bitmap));
+    CheckArg(bitmap != nullptr);
     const SizeF dpi = useRawDpi ? PrimaryRawDpi() : PrimaryEffectiveDpi();
     CheckHr(bitmap->SetResolution(static_cast<double>(dpi.width), static_cast<double>(dpi.height)));
-
-    lock.Reset();
-    interop.Reset();
-    target.Reset();
     return bitmap.Detach();
 }
 

@@ -412,11 +412,13 @@ protected:
 
     // The capture as it should look with the pointer drawn: its hot spot on the pointer's
     // position relative to the capture.
-    Image WithPointer() const
+    Image WithPointer() const { return WithPointerIn(captureX, captureY, captureWidth, captureHeight); }
+    // The same for a capture of another rectangle of the window.
+    Image WithPointerIn(int x0, int y0, int w, int h) const
     {
-        Image image = MakeImage(captureWidth, captureHeight, windowColour);
-        const int originX = pointerX - captureX - hotX;
-        const int originY = pointerY - captureY - hotY;
+        Image image = MakeImage(w, h, windowColour);
+        const int originX = pointerX - x0 - hotX;
+        const int originY = pointerY - y0 - hotY;
         for (UINT y = 0; y < image.height; ++y) {
             for (UINT x = 0; x < image.width; ++x) {
                 image.at(x, y) = Expected(PointerPixel(int(x) - originX, int(y) - originY, scene.colourPointer),
@@ -964,6 +966,27 @@ TEST_F(ScreenTest, PointerThatHasGoneAwayDrawsNothing)
     ASSERT_TRUE(captured);
     store.showCursor = true;
     EXPECT_EQ(Plain().pixels, Composed(store).pixels);
+}
+
+// A pointer that hangs over an edge of the capture is drawn up to that edge, and its part
+// inside lands where it was on the screen.
+TEST_F(ScreenTest, PointerOverAnEdgeIsCutThere)
+{
+    const struct {
+        const char* edges;
+        int x, y, width, height;
+    } cases[] = {
+        {"left and top", pointerX - hotX + 2, pointerY - hotY + 2, 30, 20},
+        {"right and bottom", pointerX - hotX - 25, pointerY - hotY - 21, 32, 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edges);
+        ImageStore store;
+        SetCursor(scene.pointer);
+        ASSERT_TRUE(store.Capture(c.x, c.y, c.width, c.height));
+        store.showCursor = true;
+        EXPECT_EQ(WithPointerIn(c.x, c.y, c.width, c.height).pixels, Composed(store).pixels);
+    }
 }
 
 TEST_F(ScreenTest, PointerIsCutAndZoomedWithTheImage)
