@@ -54,6 +54,20 @@ HWND WalkTopLevelWindows(Visit visit)
     return nullptr;
 }
 
+// The top-level window under the point, skipping the notify window and exclude; the desktop
+// window when there is none.
+HWND TopWindowAt(const Point& point, HWND notify, HWND exclude)
+{
+    Rect screen = VirtualScreenRect();
+    HWND found = WalkTopLevelWindows([&](HWND window) {
+        if (window == notify || window == exclude || !IsCapturableWindow(window)) {
+            return false;
+        }
+        return IntersectRects(WindowBounds(window), screen).Contains(point);
+    });
+    return found != nullptr ? found : GetDesktopWindow();
+}
+
 }  // namespace
 
 HRESULT CreateAutomation(IUIAutomation** automation)
@@ -72,6 +86,8 @@ ElementFinder::ElementFinder(AutomationFactory factory)
       resultWindow(nullptr),
       requestExclude(nullptr),
       requestMessage(0),
+      requestNotify(nullptr),
+      requestNumber(0),
       threadStarted(0),
       requestPending(0),
       automationFactory(factory)
@@ -82,6 +98,8 @@ ElementFinder::ElementFinder(AutomationFactory factory)
 ElementFinder::~ElementFinder()
 {
     InterlockedCompareExchange(&running, 0, 1);
+    // A search under way stops at its next node instead of finishing for nobody.
+    InterlockedCompareExchange(&requestPending, 1, 0);
     wakeEvent.set();
     // The lock and the event are members: the thread must be gone before they are.
     stop();
@@ -127,14 +145,7 @@ HWND ElementFinder::WindowAtPoint(const Point& point, HWND exclude)
     if (notify == nullptr) {
         throw Exception(ERROR_INVALID_FUNCTION);
     }
-    Rect screen = VirtualScreenRect();
-    HWND found = WalkTopLevelWindows([&](HWND window) {
-        if (window == notify || window == exclude || !IsCapturableWindow(window)) {
-            return false;
-        }
-        return IntersectRects(WindowBounds(window), screen).Contains(point);
-    });
-    return found != nullptr ? found : GetDesktopWindow();
+    return TopWindowAt(point, notify, exclude);
 }
 
 void ElementFinder::Request(const Point& point, HWND exclude)
@@ -149,11 +160,16 @@ void ElementFinder::Request(const Point& point, HWND exclude)
         requestPoint = point;
         requestExclude = exclude;
         requestMessage = ElementResultMessage;
+        requestNotify = notify;
+        ++requestNumber;
     }
     InterlockedCompareExchange(&requestPending, 1, 0);
     if (InterlockedCompareExchange(&threadStarted, 1, 0) == 0) {
         if (!start(reinterpret_cast<UINT_PTR>(notify))) {
-            ThrowLastError();
+            DWORD error = GetLastError();
+            // Not started after all: the next request tries again.
+            InterlockedCompareExchange(&threadStarted, 0, 1);
+            throw Exception(error);
         }
     }
     wakeEvent.set();
@@ -172,66 +188,105 @@ Rect ElementFinder::GetResult(HWND& window)
 DWORD ElementFinder::run(UINT_PTR param)
 {
     HWND notify = reinterpret_cast<HWND>(param);
-    HRESULT com = CoInitialize(nullptr);
-    Held<IUIAutomation> automation;
-    try {
-        Rect screen = VirtualScreenRect();
-        CheckHr(automationFactory(automation.out()));
-        while (isRunning()) {
-            wakeEvent.wait(INFINITE);
-            // Reset before the request is read: one that arrives during the search leaves the
-            // event signalled and is taken up at once.
-            wakeEvent.reset();
-            InterlockedCompareExchange(&requestPending, 0, 1);
-            if (!isRunning()) {
-                break;
-            }
-            Point point;
-            HWND exclude;
-            UINT message;
-            HWND window;
-            {
-                CriticalSection::Lock hold(lock);
-                point = requestPoint;
-                exclude = requestExclude;
-                message = requestMessage;
-                window = WindowAtPoint(point, exclude);
-            }
-            Rect rect = IntersectRects(WindowBounds(window), screen);
-
-            Held<IUIAutomationCacheRequest> cacheRequest;
-            CheckHr(automation->CreateCacheRequest(cacheRequest.out()));
-            CheckHr(cacheRequest->put_TreeScope(TreeScope_Subtree));
-            CheckHr(cacheRequest->AddProperty(UIA_IsOffscreenPropertyId));
-            CheckHr(cacheRequest->AddProperty(UIA_BoundingRectanglePropertyId));
-            Held<IUIAutomationElement> element;
-            CheckHr(automation->ElementFromHandleBuildCache(window, cacheRequest.get(),
-                                                            element.out()));
-            Held<IUIAutomationElement> found(FindElement(point, element.get(), rect));
-            if (found.get() != nullptr) {
-                {
-                    CriticalSection::Lock hold(lock);
-                    resultWindow = window;
-                    resultRect = rect;
-                }
-                PostMessageW(notify, message, 0, 0);
-            }
+    for (;;) {
+        LONG answered = 0;
+        if (Serve(notify, answered)) {
+            return 0;
         }
-    } catch (const Exception&) {
-        automation.reset(nullptr);
         // The next request starts a fresh thread.
         InterlockedCompareExchange(&threadStarted, 0, 1);
-        if (SUCCEEDED(com)) {
-            CoUninitialize();
-        }
         PostMessageW(notify, WM_CANCELMODE, 0, 0);
-        return 1;
+        // A request made since the failure may have found the thread still marked as started
+        // and relies on it: take it up here as a fresh thread would, unless it has started one.
+        bool newer;
+        {
+            CriticalSection::Lock hold(lock);
+            newer = requestNumber != answered;
+        }
+        if (!newer || !isRunning() || InterlockedCompareExchange(&threadStarted, 1, 0) != 0) {
+            return 1;
+        }
     }
-    automation.reset(nullptr);
+}
+
+bool ElementFinder::Serve(HWND& notify, LONG& answered)
+{
+    // This thread waits on its event and never pumps messages, as a single-threaded apartment
+    // would need it to: a multithreaded one is what an automation client's worker should join.
+    HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    bool stopped = false;
+    {
+        Held<IUIAutomation> automation;
+        try {
+            Rect screen = VirtualScreenRect();
+            CheckHr(automationFactory(automation.out()));
+            while (isRunning()) {
+                wakeEvent.wait(INFINITE);
+                // Reset before the request is read: one that arrives during the search leaves
+                // the event signalled and is taken up at once.
+                wakeEvent.reset();
+                InterlockedCompareExchange(&requestPending, 0, 1);
+                if (!isRunning()) {
+                    break;
+                }
+                Point point;
+                HWND exclude;
+                UINT message;
+                LONG number;
+                HWND window;
+                {
+                    CriticalSection::Lock hold(lock);
+                    point = requestPoint;
+                    exclude = requestExclude;
+                    message = requestMessage;
+                    notify = requestNotify;
+                    number = requestNumber;
+                    window = TopWindowAt(point, notify, exclude);
+                }
+
+                Held<IUIAutomationCacheRequest> cacheRequest;
+                CheckHr(automation->CreateCacheRequest(cacheRequest.out()));
+                CheckHr(cacheRequest->put_TreeScope(TreeScope_Subtree));
+                CheckHr(cacheRequest->AddProperty(UIA_IsOffscreenPropertyId));
+                CheckHr(cacheRequest->AddProperty(UIA_BoundingRectanglePropertyId));
+                Rect rect;
+                Held<IUIAutomationElement> element;
+                Held<IUIAutomationElement> found;
+                try {
+                    rect = IntersectRects(WindowBounds(window), screen);
+                    CheckHr(automation->ElementFromHandleBuildCache(window, cacheRequest.get(),
+                                                                    element.out()));
+                    found.reset(FindElement(point, element.get(), rect));
+                } catch (const Exception&) {
+                    // A tooltip or menu closing under the pointer is normal: no element for
+                    // this request. Only a failure with the window still there is the
+                    // automation's own.
+                    if (IsWindow(window)) {
+                        throw;
+                    }
+                    continue;
+                }
+                if (found.get() != nullptr) {
+                    CriticalSection::Lock hold(lock);
+                    // A request that came after the last node's check, or a stop, makes this
+                    // result stale.
+                    if (number == requestNumber && isRunning()) {
+                        resultWindow = window;
+                        resultRect = rect;
+                        PostMessageW(notify, message, 0, 0);
+                    }
+                }
+            }
+            stopped = true;
+        } catch (const Exception&) {
+            CriticalSection::Lock hold(lock);
+            answered = requestNumber;
+        }
+    }
     if (SUCCEEDED(com)) {
         CoUninitialize();
     }
-    return 0;
+    return stopped;
 }
 
 IUIAutomationElement* ElementFinder::FindElement(const Point& point, IUIAutomationElement* element,

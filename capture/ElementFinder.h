@@ -33,7 +33,8 @@ public:
     // when there is none.
     static HWND FindTopWindow(Rect& rect, HWND exclude);
 
-    // The window that receives the results; set whenever a selection starts.
+    // The window that receives the results of the requests made from now on; set whenever a
+    // selection starts. A request already made still answers the window it was made for.
     void SetNotifyWindow(HWND window);
     HWND GetNotifyWindow();
 
@@ -46,10 +47,14 @@ public:
     // The rectangle of the last completed search; window gets its top-level window.
     Rect GetResult(HWND& window);
 
-    // The thread: param is the notify window. 0 after a stop, 1 after a failure.
+    // The thread: param is the notify window of the request that started it. 0 after a stop,
+    // 1 after a failure of the automation.
     DWORD run(UINT_PTR param) override;
 
 private:
+    // Serves requests until a stop (true) or a failure of the automation (false, with answered
+    // the number of the latest request when it struck). notify follows the requests taken up.
+    bool Serve(HWND& notify, LONG& answered);
     // The element under the point in element's cached subtree, narrowing rect by every
     // on-screen element that holds the point. Null when a newer request has arrived.
     IUIAutomationElement* FindElement(const Point& point, IUIAutomationElement* element,
@@ -62,6 +67,10 @@ private:
     Point requestPoint;
     HWND requestExclude;
     UINT requestMessage;
+    // The notify window when the latest request was made.
+    HWND requestNotify;
+    // Counts the requests: a result is stored only while its request is still the latest.
+    LONG requestNumber;
     Event wakeEvent;
     volatile LONG threadStarted;
     volatile LONG requestPending;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <new>
+#include <random>
 #include <vector>
 #include "TestWindows.h"
 #include "capture/ElementFinder.h"
@@ -33,17 +34,104 @@ UINT NextPost(HWND window, DWORD timeout = 5000)
     }
 }
 
+// A place where a search can be held: once armed, the next search to pass it signals reached
+// and waits until the test opens it.
+struct HoldPoint {
+    HANDLE reached = nullptr;   // auto-reset
+    HANDLE open = nullptr;      // manual reset
+    LONG armed = 0;
+
+    void Make()
+    {
+        reached = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        open = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        armed = 0;
+    }
+    void Close()
+    {
+        CloseHandle(reached);
+        CloseHandle(open);
+    }
+    void Pass()
+    {
+        if (InterlockedCompareExchange(&armed, 0, 1) == 1) {
+            SetEvent(reached);
+            WaitForSingleObject(open, 10000);
+        }
+    }
+};
+
 // Holds searches at the point where the automation builds its cache, so that a test can
-// decide what arrives while a search runs; and makes the automation fail on request.
+// decide what arrives while a search runs; holds them at other points when armed; and makes
+// the automation fail on request.
 struct Gate {
     HANDLE entered = nullptr;   // auto-reset: a search reached the gate
     HANDLE open = nullptr;      // manual reset: searches may pass
     LONG failFactory = 0;
     LONG failBuild = 0;
+    HoldPoint bounds;           // an element's cached bounding rectangle is read
+    HoldPoint release;          // the automation object is released
+    APTTYPE apartment = APTTYPE_CURRENT;   // where the last automation object was made
 } gate;
+
+class HoldingArray;
+
+// Passes every call to the element of the window tree it wraps; holds at the bounds.
+class HoldingElement : public ElementStub {
+public:
+    explicit HoldingElement(IUIAutomationElement* inner) : inner(inner) {}
+    ~HoldingElement() override { inner->Release(); }
+
+    HRESULT STDMETHODCALLTYPE GetCachedChildren(IUIAutomationElementArray** children) override;
+    HRESULT STDMETHODCALLTYPE get_CachedIsOffscreen(BOOL* offscreen) override
+    {
+        return inner->get_CachedIsOffscreen(offscreen);
+    }
+    HRESULT STDMETHODCALLTYPE get_CachedBoundingRectangle(RECT* rect) override
+    {
+        gate.bounds.Pass();
+        return inner->get_CachedBoundingRectangle(rect);
+    }
+
+private:
+    IUIAutomationElement* inner;
+};
+
+class HoldingArray : public ElementArrayStub {
+public:
+    explicit HoldingArray(IUIAutomationElementArray* inner) : inner(inner) {}
+    ~HoldingArray() override { inner->Release(); }
+
+    HRESULT STDMETHODCALLTYPE get_Length(int* length) override { return inner->get_Length(length); }
+    HRESULT STDMETHODCALLTYPE GetElement(int index, IUIAutomationElement** element) override
+    {
+        HRESULT hr = inner->GetElement(index, element);
+        if (SUCCEEDED(hr)) {
+            *element = new HoldingElement(*element);
+        }
+        return hr;
+    }
+
+private:
+    IUIAutomationElementArray* inner;
+};
+
+HRESULT HoldingElement::GetCachedChildren(IUIAutomationElementArray** children)
+{
+    HRESULT hr = inner->GetCachedChildren(children);
+    if (SUCCEEDED(hr) && *children != nullptr) {
+        *children = new HoldingArray(*children);
+    }
+    return hr;
+}
 
 class GatedAutomation : public WindowTreeAutomation {
 public:
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        gate.release.Pass();
+        return WindowTreeAutomation::Release();
+    }
     HRESULT STDMETHODCALLTYPE ElementFromHandleBuildCache(UIA_HWND window,
                                                           IUIAutomationCacheRequest* request,
                                                           IUIAutomationElement** element) override
@@ -54,12 +142,20 @@ public:
             *element = nullptr;
             return E_FAIL;
         }
-        return WindowTreeAutomation::ElementFromHandleBuildCache(window, request, element);
+        HRESULT hr = WindowTreeAutomation::ElementFromHandleBuildCache(window, request, element);
+        if (SUCCEEDED(hr)) {
+            *element = new HoldingElement(*element);
+        }
+        return hr;
     }
 };
 
 HRESULT GatedFactory(IUIAutomation** automation)
 {
+    APTTYPEQUALIFIER qualifier;
+    if (FAILED(CoGetApartmentType(&gate.apartment, &qualifier))) {
+        gate.apartment = APTTYPE_CURRENT;
+    }
     if (InterlockedCompareExchange(&gate.failFactory, 0, 1) == 1) {
         return E_FAIL;
     }
@@ -81,6 +177,9 @@ protected:
         gate.open = CreateEventW(nullptr, TRUE, TRUE, nullptr);
         gate.failFactory = 0;
         gate.failBuild = 0;
+        gate.bounds.Make();
+        gate.release.Make();
+        gate.apartment = APTTYPE_CURRENT;
         notify = CreateWindowExW(0, PlainClass(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(notify, nullptr);
@@ -90,6 +189,8 @@ protected:
         DestroyWindow(notify);
         CloseHandle(gate.entered);
         CloseHandle(gate.open);
+        gate.bounds.Close();
+        gate.release.Close();
     }
 
     // Three windows side by side, each with one control; the answers a search must give.
@@ -220,27 +321,99 @@ TEST_F(ElementFinderTest, ExcludedWindowIsSkipped)
 TEST_F(ElementFinderTest, ASearchOvertakenByARequestPostsNothing)
 {
     MakeTargets();
+    // Where the first search is when the second request arrives: the last is after the check
+    // for newer requests at the last node.
+    enum Where { BuildingTheCache, ReadingTheLastNodesBounds };
+    for (Where where : {BuildingTheCache, ReadingTheLastNodesBounds}) {
+        ElementFinder finder(GatedFactory);
+        finder.SetNotifyWindow(notify);
+        HANDLE reached = gate.entered;
+        HANDLE open = gate.open;
+        if (where == BuildingTheCache) {
+            ResetEvent(gate.open);
+        } else {
+            reached = gate.bounds.reached;
+            open = gate.bounds.open;
+            ResetEvent(open);
+            gate.bounds.armed = 1;
+        }
+        finder.Request(Point(targets[0].point), nullptr);
+        ASSERT_EQ(WaitForSingleObject(reached, 5000), WAIT_OBJECT_0) << where;
+        finder.Request(Point(targets[1].point), nullptr);
+        SetEvent(open);
+
+        int posts = 0;
+        while (NextPost(notify, posts == 0 ? 5000 : 300) == ResultMessage) {
+            ++posts;
+        }
+        EXPECT_EQ(posts, 1) << where;
+        ExpectResult(finder, targets[1]);
+
+        // A request made after a search has finished gets its own answer.
+        finder.Request(Point(targets[2].point), nullptr);
+        EXPECT_EQ(NextPost(notify), ResultMessage) << where;
+        ExpectResult(finder, targets[2]);
+    }
+    EXPECT_EQ(gate.apartment, APTTYPE_MTA);
+}
+
+TEST_F(ElementFinderTest, ResultsGoToTheWindowTheirRequestWasMadeFor)
+{
+    MakeTargets();
+    HWND other = CreateWindowExW(0, PlainClass(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    ElementFinder finder(GatedFactory);
+    finder.SetNotifyWindow(notify);
+    finder.Request(Point(targets[0].point), nullptr);
+    ASSERT_EQ(NextPost(notify), ResultMessage);
+
+    // The thread was started for the first window; a later selection has its own.
+    finder.SetNotifyWindow(other);
+    finder.Request(Point(targets[1].point), nullptr);
+    EXPECT_EQ(NextPost(other), ResultMessage);
+    EXPECT_EQ(NextPost(notify, 100), 0u);
+    ExpectResult(finder, targets[1]);
+
+    // A search under way answers the window of its request, whatever is set meanwhile.
+    ResetEvent(gate.open);
+    finder.Request(Point(targets[2].point), nullptr);
+    ASSERT_EQ(WaitForSingleObject(gate.entered, 5000), WAIT_OBJECT_0);
+    finder.SetNotifyWindow(notify);
+    SetEvent(gate.open);
+    EXPECT_EQ(NextPost(other), ResultMessage);
+    EXPECT_EQ(NextPost(notify, 100), 0u);
+    ExpectResult(finder, targets[2]);
+    DestroyWindow(other);
+}
+
+TEST_F(ElementFinderTest, AWindowClosingDuringASearchGivesNoResultAndTheThreadGoesOn)
+{
+    MakeTargets();
     ElementFinder finder(GatedFactory);
     finder.SetNotifyWindow(notify);
 
+    // The window under the point goes while its cache is about to be built.
     ResetEvent(gate.open);
     finder.Request(Point(targets[0].point), nullptr);
     ASSERT_EQ(WaitForSingleObject(gate.entered, 5000), WAIT_OBJECT_0);
-    // The first search is under way; a second request arrives before it ends.
+    HANDLE thread = finder.threadHandle();
+    DestroyWindow(targets[0].window);
+    SetEvent(gate.open);
+    EXPECT_EQ(NextPost(notify, 300), 0u);
+
+    // Again, with a request waiting meanwhile: that one is answered.
+    ResetEvent(gate.open);
+    finder.Request(Point(targets[2].point), nullptr);
+    ASSERT_EQ(WaitForSingleObject(gate.entered, 5000), WAIT_OBJECT_0);
+    DestroyWindow(targets[2].window);
     finder.Request(Point(targets[1].point), nullptr);
     SetEvent(gate.open);
-
-    int posts = 0;
-    while (NextPost(notify, posts == 0 ? 5000 : 300) == ResultMessage) {
-        ++posts;
-    }
-    EXPECT_EQ(posts, 1);
+    ASSERT_EQ(NextPost(notify), ResultMessage);
     ExpectResult(finder, targets[1]);
 
-    // A request made after a search has finished gets its own answer.
-    finder.Request(Point(targets[2].point), nullptr);
-    EXPECT_EQ(NextPost(notify), ResultMessage);
-    ExpectResult(finder, targets[2]);
+    EXPECT_EQ(finder.threadHandle(), thread);
+    EXPECT_EQ(WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
 TEST_F(ElementFinderTest, DestructionWaitsForARunningSearch)
@@ -259,8 +432,8 @@ TEST_F(ElementFinderTest, DestructionWaitsForARunningSearch)
     SetEvent(gate.open);
     EXPECT_EQ(WaitForSingleObject(deleter, 10000), WAIT_OBJECT_0);
     CloseHandle(deleter);
-    // Whatever the finished search posted is harmless.
-    NextPost(notify, 100);
+    // The search stopped at its next node: nothing reaches a window that may be gone.
+    EXPECT_EQ(NextPost(notify, 100), 0u);
 }
 
 TEST_F(ElementFinderTest, DestroyingAnIdleOrUnstartedFinderReturns)
@@ -309,49 +482,144 @@ TEST_F(ElementFinderTest, AFailingThreadCancelsTheSelectionAndTheNextRequestStar
     }
 }
 
-TEST_F(ElementFinderTest, HammeringRequestsAndResultsLosesNoWakeUp)
+TEST_F(ElementFinderTest, ARequestMadeAsTheThreadFailsStartsItAgain)
 {
     MakeTargets();
-    HWND last = windows.TopLevel(WS_POPUP, 300, 400, 100, 80);
-    Target final = {Centre(WindowRect(last)), WindowRect(last), last};
+    ElementFinder finder(GatedFactory);
+    finder.SetNotifyWindow(notify);
+    // The cache build fails; the thread is held after that, on its way out.
+    gate.failBuild = 1;
+    gate.release.armed = 1;
+    finder.Request(Point(targets[0].point), nullptr);
+    ASSERT_EQ(WaitForSingleObject(gate.release.reached, 5000), WAIT_OBJECT_0);
+    finder.Request(Point(targets[1].point), nullptr);
+    SetEvent(gate.release.open);
 
+    EXPECT_EQ(NextPost(notify), static_cast<UINT>(WM_CANCELMODE));
+    ASSERT_EQ(NextPost(notify), ResultMessage);
+    ExpectResult(finder, targets[1]);
+}
+
+// Reserves the address space in stretches too large for anything but a thread's stack, so
+// that no thread can start until it is destroyed; the holes left serve the heap.
+class AddressSpaceFiller {
+public:
+    AddressSpaceFiller()
+    {
+        blocks.reserve(4096);
+        for (SIZE_T size = 256u << 20; size >= (1u << 20); size /= 2) {
+            while (blocks.size() < blocks.capacity()) {
+                void* block = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+                if (block == nullptr) {
+                    break;
+                }
+                blocks.push_back(block);
+            }
+        }
+    }
+    ~AddressSpaceFiller()
+    {
+        for (void* block : blocks) {
+            VirtualFree(block, 0, MEM_RELEASE);
+        }
+    }
+
+private:
+    std::vector<void*> blocks;
+};
+
+DWORD WINAPI ReturnAtOnce(void*)
+{
+    return 0;
+}
+
+TEST_F(ElementFinderTest, AThreadThatCouldNotStartIsTriedAgainByTheNextRequest)
+{
+    MakeTargets();
     ElementFinder finder;
     finder.SetNotifyWindow(notify);
-    int requests = 0;
-    int posts = 0;
+    {
+        AddressSpaceFiller filler;
+        HANDLE probe = CreateThread(nullptr, 0, ReturnAtOnce, nullptr, 0, nullptr);
+        if (probe != nullptr) {
+            WaitForSingleObject(probe, INFINITE);
+            CloseHandle(probe);
+        }
+        ASSERT_EQ(probe, nullptr) << "a thread still starts";
+        bool thrown = false;
+        try {
+            finder.Request(Point(targets[0].point), nullptr);
+        } catch (const Exception&) {
+            thrown = true;
+        }
+        EXPECT_TRUE(thrown);
+    }
+    finder.Request(Point(targets[1].point), nullptr);
+    ASSERT_EQ(NextPost(notify), ResultMessage);
+    ExpectResult(finder, targets[1]);
+}
+
+// Spins for the given number of microseconds: sleeping cannot wait this briefly.
+void Spin(LONGLONG microseconds)
+{
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    do {
+        QueryPerformanceCounter(&now);
+    } while ((now.QuadPart - start.QuadPart) * 1000000 < microseconds * frequency.QuadPart);
+}
+
+TEST_F(ElementFinderTest, ASecondRequestAtAnyMomentOfAFirstOneIsAnswered)
+{
+    MakeTargets();
+    ElementFinder finder;
+    finder.SetNotifyWindow(notify);
+    std::minstd_rand random(GetTickCount());
+    std::uniform_int_distribution<int> pause(0, 1500);
+    const DWORD answerBound = 5000;
+    int rounds = 0;
     int cancels = 0;
     DWORD start = GetTickCount();
-    while (GetTickCount() - start < 1500) {
-        const Target& target = targets[requests % 3];
-        finder.Request(Point(target.point), nullptr);
-        ++requests;
-        HWND window;
-        Rect rect = finder.GetResult(window);
-        // A result is always a whole one: a target's rectangle with its window, or nothing.
-        bool known = window == nullptr && SameRect(rect, RECT{});
-        for (const Target& t : targets) {
-            known = known || (window == t.window && SameRect(rect, t.rect));
+    // A wake-up lost at any moment of the first request's course leaves the second one
+    // unanswered, however long the test waits.
+    for (; rounds < 400 && GetTickCount() - start < 20000; ++rounds) {
+        const Target& first = targets[rounds % 3];
+        const Target& second = targets[(rounds + 1) % 3];
+        finder.Request(Point(first.point), nullptr);
+        int wait = pause(random);
+        Spin(wait);
+        finder.Request(Point(second.point), nullptr);
+
+        DWORD asked = GetTickCount();
+        bool answered = false;
+        while (!answered) {
+            DWORD elapsed = GetTickCount() - asked;
+            UINT message = elapsed < answerBound ? NextPost(notify, answerBound - elapsed) : 0;
+            if (message == 0) {
+                break;
+            }
+            if (message == WM_CANCELMODE) {
+                ++cancels;
+                continue;
+            }
+            HWND window;
+            Rect rect = finder.GetResult(window);
+            // A result is always a whole one: a target's rectangle with its window.
+            bool known = false;
+            for (const Target& t : targets) {
+                known = known || (window == t.window && SameRect(rect, t.rect));
+            }
+            ASSERT_TRUE(known) << "round " << rounds;
+            // The stored result is the last round's until this round's second is answered.
+            answered = window == second.window;
         }
-        ASSERT_TRUE(known) << requests;
-        for (UINT message; (message = NextPost(notify, 0)) != 0;) {
-            (message == ResultMessage ? posts : cancels)++;
-        }
+        ASSERT_TRUE(answered) << "round " << rounds << ", second request " << wait
+                              << " us after the first";
     }
-    finder.Request(Point(final.point), nullptr);
-    ++requests;
-    bool answered = false;
-    for (UINT message; !answered && (message = NextPost(notify)) != 0;) {
-        (message == ResultMessage ? posts : cancels)++;
-        HWND window;
-        Rect rect = finder.GetResult(window);
-        answered = window == final.window && SameRect(rect, final.rect);
-    }
-    EXPECT_TRUE(answered);
     EXPECT_EQ(cancels, 0);
-    EXPECT_GE(posts, 1);
-    EXPECT_LE(posts, requests);
-    RecordProperty("requests", requests);
-    RecordProperty("posts", posts);
+    RecordProperty("rounds", rounds);
+    RecordProperty("milliseconds", static_cast<int>(GetTickCount() - start));
 }
 
 }  // namespace
