@@ -583,7 +583,7 @@ TEST_F(ElementFinderTest, ASecondRequestAtAnyMomentOfAFirstOneIsAnswered)
     DWORD start = GetTickCount();
     // A wake-up lost at any moment of the first request's course leaves the second one
     // unanswered, however long the test waits.
-    for (; rounds < 400 && GetTickCount() - start < 20000; ++rounds) {
+    for (; rounds < 1000 && GetTickCount() - start < 20000; ++rounds) {
         const Target& first = targets[rounds % 3];
         const Target& second = targets[(rounds + 1) % 3];
         finder.Request(Point(first.point), nullptr);
