@@ -21,9 +21,19 @@ Path::Path(const wstring& text)
 
 Path Path::ForModule()
 {
-    wchar_t buffer[260];
-    CheckWin32(GetModuleFileNameW(nullptr, buffer, 260));
-    return Path(buffer);
+    // A path that does not fit comes back cut to the buffer's size, so the buffer grows until
+    // the result is shorter than it, up to the longest path the system knows.
+    for (DWORD size = MAX_PATH;; size *= 2) {
+        wstring buffer;
+        wchar_t* units = buffer.setLength(static_cast<int>(size));
+        const DWORD length = CheckWin32(GetModuleFileNameW(nullptr, units, size));
+        if (length < size) {
+            return Path(buffer);
+        }
+        if (size > 32767) {
+            throw Exception(ERROR_FILENAME_EXCED_RANGE);
+        }
+    }
 }
 
 wstring Path::FullText() const

@@ -273,7 +273,9 @@ void WriteConverted(BitmapEncoder& encoder, IWICBitmapSource* converted)
     encoder.Commit();
 }
 
-// The full path of a new empty file in the folder of fileName.
+// The full path of a new empty file in the folder of fileName. The name is made here rather
+// than by GetTempFileNameW, whose result must fit MAX_PATH characters however long the
+// folder is; a folder the system cannot take fails with its own error, leaving nothing.
 wstring CreateSiblingTempFile(const wstring& fileName)
 {
     DWORD length = CheckWin32(GetFullPathNameW(fileName.c_str(), 0, nullptr, nullptr));
@@ -285,10 +287,23 @@ wstring CreateSiblingTempFile(const wstring& fileName)
         --cut;
     }
     text[cut] = 0;  // the folder, ending in its separator
-    wstring temp;
-    wchar_t* tempText = temp.setLength(MAX_PATH);
-    CheckWin32(GetTempFileNameW(folder.c_str(), L"qv", 0, tempText));
-    return wstring(tempText);
+    // Named like the system's temporary files, qv and four hexadecimal digits, counting on
+    // from a start that differs between calls past the names already taken.
+    DWORD unique = GetTickCount() ^ (GetCurrentProcessId() << 4);
+    for (int tries = 0; tries < 0x10000; ++tries, ++unique) {
+        wchar_t name[16];
+        wsprintfW(name, L"qv%04X.tmp", static_cast<unsigned>(unique & 0xFFFF));
+        const wstring temp = folder + name;
+        HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            return temp;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
+            ThrowLastError();
+        }
+    }
+    throw Exception(ERROR_FILE_EXISTS);
 }
 
 }  // namespace

@@ -91,6 +91,49 @@ qv -t /s 'Z:\proc\qv.png'
 check "an unwritable path gives 1 and creates nothing" bash -c '[ "$1" -eq 1 ] && [ ! -e /proc/qv.png ]' _ "$rc"
 check "no temporary file left in the current directory" only_files
 
+# --- Long folders: the save works whatever the folder's length and leaves only the file.
+# A folder in $work whose Windows path is $1 characters long (components of at most 100).
+long_folder() {
+  local dir=$work rest n
+  rest=$(( $1 - ${#work} - 2 ))  # "Z:" and the path with backslashes
+  while [ "$rest" -gt 0 ]; do
+    n=$(( rest - 1 > 100 ? 100 : rest - 1 ))
+    [ $(( rest - n - 1 )) -eq 1 ] && n=$(( n - 1 ))
+    dir="$dir/$(printf 'd%.0s' $(seq "$n"))"
+    rest=$(( rest - n - 1 ))
+  done
+  mkdir -p "$dir"
+  echo "$dir"
+}
+windows() { local p=${1//\//\\}; echo "Z:$p"; }
+paint_root 11
+for length in 245 255 300; do
+  folder=$(long_folder "$length")
+  qv /s "$(windows "$folder")\\shot.png"
+  import -window root "$scratch/screen.png"
+  check "a $length-character folder ($(( ${#folder} + 2 )) measured): exit 0 ($rc)" test "$rc" -eq 0
+  check "  the screen is saved there ($(pixel_diff "$folder/shot.png" "$scratch/screen.png") pixels differ)" \
+    test "$(pixel_diff "$folder/shot.png" "$scratch/screen.png")" = 0
+  check "  and nothing else is ($(ls -A "$folder" | tr '\n' ' '))" test "$(ls -A "$folder")" = shot.png
+  # A save that fails once the temporary file exists (the name is a folder) leaves nothing.
+  mkdir "$folder/taken"
+  qv /s "$(windows "$folder")\\taken"
+  check "  a failed save there: exit 1 and no temporary file ($(ls -A "$folder" | tr '\n' ' '))" \
+    bash -c '[ "$1" -eq 1 ] && [ "$(ls -A "$2" | tr "\n" " ")" = "shot.png taken " ]' _ "$rc" "$folder"
+done
+clean
+
+# --- Run from a folder deeper than 260 characters: the module path is read in full.
+deep=$(long_folder 280)
+cp "$exe" "$deep/quorvane.exe"
+set +e
+(cd "$work" && timeout 60 wine "$deep/quorvane.exe" /s deep.png >/dev/null 2>&1)
+rc=$?
+set -e
+check "run from a $(( ${#deep} + 2 ))-character folder: exit 0 ($rc) and the file saved" \
+  bash -c '[ "$1" -eq 0 ] && [ -f "$2/deep.png" ]' _ "$rc" "$work"
+clean
+
 # --- -t -z 50 -c: the top window at half size on the X clipboard, topmost only for the grab.
 import -window root -crop 160x120+200+150 +repage "$scratch/win.png"
 qv -t -z 50 -c
