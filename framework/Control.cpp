@@ -35,6 +35,30 @@ HWND Control::KeepCreated(HWND created)
     return created;
 }
 
+void Control::RegisterControlClass(const wchar_t* className, UINT style, WNDPROC procedure)
+{
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(WNDCLASSEXW);
+    wc.style = style;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    wc.lpszClassName = className;
+    if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        ThrowLastError();
+    }
+}
+
+void* Control::AskObject(UINT message)
+{
+    void* object = reinterpret_cast<void*>(SendMessageW(LiveHandle(), message, 0, 0));
+    if (object == nullptr) {
+        throw Exception(ERROR_INVALID_FUNCTION);
+    }
+    return object;
+}
+
 HWND Control::CreateChild(const wchar_t* className, HWND parent, int id, const Rect& rect,
                           DWORD exStyle, DWORD style)
 {

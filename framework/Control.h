@@ -45,6 +45,12 @@ protected:
     void PrepareCreate(HWND parent);
     // A created window is kept; none raises Exception 1400.
     HWND KeepCreated(HWND created);
+    // Registers a control class of the program's own: arrow cursor, no background, no icon.
+    // A class already registered counts as success; other failures raise the system error.
+    static void RegisterControlClass(const wchar_t* className, UINT style, WNDPROC procedure);
+    // The object a window of one of the program's own classes answers to message: Exception
+    // 1400 when the window is gone, 1 when it answers none.
+    void* AskObject(UINT message);
 
     // The procedure Subclass replaced, null while the window is not subclassed.
     WNDPROC previousProc;

@@ -11,10 +11,10 @@
 class ScrollableControl : public Control {
 public:
     // Returns the Controller (0 without one).
-    static const UINT GetControllerMessage = 0x465;
+    static constexpr UINT GetControllerMessage = 0x465;
     // Moves the content to (-horizontal.nPos, -vertical.nPos) and invalidates the control.
-    static const UINT RepositionMessage = 0x466;
-    static const int ContentId = 101;
+    static constexpr UINT RepositionMessage = 0x466;
+    static constexpr int ContentId = 101;
 
     class Controller {
     public:

@@ -7,8 +7,8 @@
 class TrayIcon {
 public:
     // The message the icon sends to its window.
-    static const UINT NotifyMessage = 0x8001;
-    static const UINT IconId = 1;
+    static constexpr UINT NotifyMessage = 0x8001;
+    static constexpr UINT IconId = 1;
 
     TrayIcon();
     TrayIcon(const TrayIcon&) = delete;
