@@ -19,7 +19,7 @@ public:
         WORD pointSize;
     };
 
-    static const UINT TemplateId = 10001;
+    static constexpr UINT TemplateId = 10001;
 
     Dialog() : modal(false), initParameter(0) {}
     // Ends a dialog that is still open.

@@ -10,13 +10,13 @@
 // parent under the control's id too.
 class NumericEdit : public Control {
 public:
-    static const UINT GetControllerMessage = 0x465;
+    static constexpr UINT GetControllerMessage = 0x465;
     // wParam -1, 0 or +1: re-read the field, step down, not at all or up, clamp and show.
-    static const UINT UpdateValueMessage = 0x466;
-    static const WORD ValueChangedNotification = 0x4C9;
-    static const int EditId = 101;
-    static const int UpDownId = 102;
-    static const int MaxCharacters = 3;
+    static constexpr UINT UpdateValueMessage = 0x466;
+    static constexpr WORD ValueChangedNotification = 0x4C9;
+    static constexpr int EditId = 101;
+    static constexpr int UpDownId = 102;
+    static constexpr int MaxCharacters = 3;
 
     class Controller {
     public:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "foundation/Decimal.h"
 #include "foundation/Exception.h"
+#include "ThreadLocale.h"
 
 namespace {
 
@@ -43,19 +44,6 @@ DWORD CodeOf(F f)
     }
     return 0;
 }
-
-// Runs a test body under another thread locale and restores the old one.
-class ThreadLocale {
-public:
-    explicit ThreadLocale(LANGID language) : saved(GetThreadLocale())
-    {
-        SetThreadLocale(MAKELCID(language, SORT_DEFAULT));
-    }
-    ~ThreadLocale() { SetThreadLocale(saved); }
-
-private:
-    LCID saved;
-};
 
 const LANGID german = MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN);
 const LANGID english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
