@@ -145,6 +145,124 @@ INSTANTIATE_TEST_SUITE_P(
                  L"plain"}),
     [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
 
+// A copy of a TrueType font whose names are replaced by family (regular style), for a face
+// with a name longer than the 31 characters a LOGFONTW holds.
+class RenamedFont {
+public:
+    RenamedFont(const wchar_t* sourcePath, const std::wstring& family)
+    {
+        HANDLE file = CreateFileW(sourcePath, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return;
+        }
+        std::vector<BYTE> font(GetFileSize(file, nullptr));
+        DWORD read = 0;
+        ReadFile(file, font.data(), static_cast<DWORD>(font.size()), &read, nullptr);
+        CloseHandle(file);
+        if (read != font.size() || !Rename(font, family)) {
+            return;
+        }
+        wchar_t folder[MAX_PATH];
+        GetTempPathW(MAX_PATH, folder);
+        path = std::wstring(folder) + L"qv-long-face.ttf";
+        file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, font.data(), static_cast<DWORD>(font.size()), &written, nullptr);
+        CloseHandle(file);
+        added = AddFontResourceExW(path.c_str(), FR_PRIVATE, nullptr) > 0;
+    }
+    ~RenamedFont()
+    {
+        if (added) {
+            RemoveFontResourceExW(path.c_str(), FR_PRIVATE, nullptr);
+        }
+        if (!path.empty()) {
+            DeleteFileW(path.c_str());
+        }
+    }
+    bool added = false;
+
+private:
+    static void Put16(std::vector<BYTE>& data, size_t at, unsigned value)
+    {
+        data[at] = static_cast<BYTE>(value >> 8);
+        data[at + 1] = static_cast<BYTE>(value);
+    }
+    static void Put32(std::vector<BYTE>& data, size_t at, DWORD value)
+    {
+        Put16(data, at, value >> 16);
+        Put16(data, at + 2, value & 0xFFFF);
+    }
+    // A new name table (Windows platform, US English) appended, and the directory pointed at it.
+    static bool Rename(std::vector<BYTE>& font, const std::wstring& family)
+    {
+        if (font.size() < 12) {
+            return false;
+        }
+        const unsigned tables = font[4] << 8 | font[5];
+        size_t entry = 0;
+        for (unsigned i = 0; i < tables && 12 + 16 * (i + 1) <= font.size(); ++i) {
+            if (memcmp(&font[12 + 16 * i], "name", 4) == 0) {
+                entry = 12 + 16 * i;
+            }
+        }
+        if (entry == 0) {
+            return false;
+        }
+        const std::wstring strings[] = {family, L"Regular", family, L"QvLongFace-Regular"};
+        const unsigned ids[] = {1, 2, 4, 6};
+        std::vector<BYTE> table(6 + 12 * 4);
+        Put16(table, 2, 4);
+        Put16(table, 4, static_cast<unsigned>(table.size()));
+        unsigned offset = 0;
+        for (int i = 0; i < 4; ++i) {
+            size_t record = 6 + 12 * i;
+            Put16(table, record, 3);
+            Put16(table, record + 2, 1);
+            Put16(table, record + 4, 0x409);
+            Put16(table, record + 6, ids[i]);
+            Put16(table, record + 8, static_cast<unsigned>(strings[i].size() * 2));
+            Put16(table, record + 10, offset);
+            offset += static_cast<unsigned>(strings[i].size() * 2);
+        }
+        for (const std::wstring& text : strings) {
+            for (wchar_t c : text) {
+                table.push_back(static_cast<BYTE>(c >> 8));
+                table.push_back(static_cast<BYTE>(c));
+            }
+        }
+        font.resize((font.size() + 3) & ~size_t(3));
+        Put32(font, entry + 8, static_cast<DWORD>(font.size()));
+        Put32(font, entry + 12, static_cast<DWORD>(table.size()));
+        font.insert(font.end(), table.begin(), table.end());
+        return true;
+    }
+
+    std::wstring path;
+};
+
+// A face is looked for by its first 31 characters, so a longer name in the list finds it.
+TEST(DialogTest, LongFaceNamesCompareByTheirFirst31Characters)
+{
+    const std::wstring family = L"Qv Test Face With A Family Name Longer Than That";
+    RenamedFont font(L"Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf", family);
+    if (!font.added) {
+        GTEST_SKIP() << "no TrueType font to copy";
+    }
+    const std::wstring first31 = family.substr(0, 31);
+    EXPECT_TRUE(Dialog::IsFaceInstalled(family.c_str()));
+    EXPECT_TRUE(Dialog::IsFaceInstalled((first31 + L" and another tail").c_str()));
+    EXPECT_FALSE(Dialog::IsFaceInstalled(family.substr(0, 30).c_str()));
+
+    TestDialog dialog;
+    dialog.AddPriorityFont(family.c_str(), 10);
+    EXPECT_EQ(dialog.Run(), 42);
+    EXPECT_EQ(dialog.opened.face, first31);
+    EXPECT_EQ(dialog.opened.height, HeightOf(10));
+    EXPECT_EQ(dialog.opened.firstText, L"first");
+}
+
 TEST(DialogTest, RunningAnOpenDialogRaises1)
 {
     TestDialog dialog;
