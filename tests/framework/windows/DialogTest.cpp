@@ -279,6 +279,11 @@ TEST(DialogTest, FailuresOfTheRun)
     TestDialog dialog;
     dialog.templateId = 999;
     EXPECT_EQ(throwCode([&] { dialog.Run(); }), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    // A dialog the platform cannot make: 1400, and the object can run again.
+    dialog.templateId = 10004;
+    EXPECT_EQ(throwCode([&] { dialog.Run(); }), 1400u);
+    dialog.templateId = 10002;
+    EXPECT_EQ(dialog.Run(), 42);
     // A handler's Exception reaches the object; the dialog keeps running until it ends.
     TestDialog throwing;
     throwing.throwOnClose = true;
