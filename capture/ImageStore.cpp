@@ -378,7 +378,10 @@ void ImageStore::CopyToClipboard(HWND owner, const Rect* crop)
     }
     ComPtr<IStream> stream;
     AttachNew(stream, result.EncodeBmpToStream());
-    PutDibOnClipboard(stream.Get(), owner);
+    // The same pixels as a PNG file too, the format that many programs take first.
+    ComPtr<IStream> png;
+    AttachNew(png, WIC::EncodeToMemory(GUID_ContainerFormatPng, result));
+    PutImageOnClipboard(stream.Get(), png.Get(), owner);
 }
 
 void ImageStore::PasteFromClipboard(HWND owner)

@@ -51,7 +51,8 @@ public:
     // measured without the pointer; an image of that one colour stays as it is.
     void Trim(bool useBottomRight);
 
-    // The composed, cropped and zoomed image as a CF_DIB; owner may be null.
+    // The composed, cropped and zoomed image as a CF_DIB and, beside it, as a PNG file under
+    // the registered format "PNG"; owner may be null.
     void CopyToClipboard(HWND owner, const Rect* crop);
     // The clipboard's image becomes the document; none leaves it empty.
     void PasteFromClipboard(HWND owner);

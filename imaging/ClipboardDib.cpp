@@ -220,17 +220,21 @@ public:
 
 }  // namespace
 
-void PutDibOnClipboard(IStream* stream, HWND owner)
+namespace {
+
+// The stream's bytes from offset to its end in a new movable global block. The caller keeps
+// its reference to the stream.
+HGLOBAL CopyStreamToGlobal(IStream* stream, DWORD offset)
 {
     CheckArg(stream != nullptr);
     stream->AddRef();
     InputComStream input(stream);
     const DWORD size = static_cast<DWORD>(input.seek(0, STREAM_SEEK_END));
-    CheckArg(size > FileHeaderBytes);
-    input.seek(FileHeaderBytes, STREAM_SEEK_SET);
-    const DWORD dibBytes = size - FileHeaderBytes;
+    CheckArg(size > offset);
+    input.seek(offset, STREAM_SEEK_SET);
+    const DWORD bytes = size - offset;
 
-    GlobalBlock block(GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, dibBytes));
+    GlobalBlock block(GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes));
     if (block.handle == nullptr) {
         throw Exception(ERROR_NOT_ENOUGH_MEMORY);
     }
@@ -240,19 +244,43 @@ void PutDibOnClipboard(IStream* stream, HWND owner)
             ThrowLastError();
         }
         bool eof = false;
-        input.read(lock.data, dibBytes, eof);
+        input.read(lock.data, bytes, eof);
     }
+    return block.release();
+}
+
+}  // namespace
+
+void PutDibOnClipboard(IStream* stream, HWND owner)
+{
+    PutImageOnClipboard(stream, nullptr, owner);
+}
+
+void PutImageOnClipboard(IStream* bmpStream, IStream* pngStream, HWND owner)
+{
+    GlobalBlock dib(CopyStreamToGlobal(bmpStream, FileHeaderBytes));
+    GlobalBlock png(pngStream != nullptr ? CopyStreamToGlobal(pngStream, 0) : nullptr);
+    const UINT pngFormat = pngStream != nullptr ? CheckWin32(RegisterClipboardFormatW(L"PNG")) : 0;
 
     DWORD error = ERROR_SUCCESS;
     {
+        // Both blocks go on within one open, so no program sees the one without the other.
         ClipboardScope clipboard(owner);
-        if (!clipboard.open || !EmptyClipboard() || SetClipboardData(CF_DIB, block.handle) == nullptr) {
+        if (!clipboard.open || !EmptyClipboard() || SetClipboardData(CF_DIB, dib.handle) == nullptr) {
             error = GetLastError();
         } else {
-            block.release();  // the clipboard owns it now
+            dib.release();  // the clipboard owns it now
+            if (png.handle != nullptr) {
+                if (SetClipboardData(pngFormat, png.handle) == nullptr) {
+                    error = GetLastError();
+                    EmptyClipboard();  // no copy in one format only; the system frees the DIB
+                } else {
+                    png.release();
+                }
+            }
         }
     }
-    if (error != ERROR_SUCCESS || block.handle != nullptr) {
+    if (error != ERROR_SUCCESS || dib.handle != nullptr || png.handle != nullptr) {
         throw Exception(error != ERROR_SUCCESS ? error : ERROR_INVALID_FUNCTION);
     }
 }

@@ -5,7 +5,8 @@
 
 #include "foundation/Stream.h"
 
-// Image exchange with other programs through the clipboard, in the one format CF_DIB.
+// Image exchange with other programs through the clipboard: CF_DIB both ways, and on a copy
+// also a PNG file under the registered format "PNG", which many programs read first.
 
 // The bytes of a packed DIB (BITMAPINFOHEADER or a later header, masks, colour table,
 // pixels) that a BMP file made from it needs.
@@ -30,6 +31,11 @@ void WritePackedDibAsBmp(const void* block, SIZE_T blockSize, OutputStream& stre
 // on the clipboard as CF_DIB. The owner may be null. The caller keeps its reference to the
 // stream.
 void PutDibOnClipboard(IStream* stream, HWND owner);
+
+// The same, and beside it, set within the same open, the whole PNG file held in pngStream
+// under the registered format "PNG" (none when pngStream is null). On any failure both blocks
+// are freed, the clipboard holds neither, and the error is raised.
+void PutImageOnClipboard(IStream* bmpStream, IStream* pngStream, HWND owner);
 
 // A new memory stream with a BMP file made from the clipboard's CF_DIB, or null when the
 // clipboard holds none. A clipboard that cannot be opened or gives no data yields an empty

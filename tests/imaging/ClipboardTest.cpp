@@ -1,5 +1,5 @@
-// Copy and paste through the clipboard, CF_DIB only, with blocks written as other programs
-// would write them.
+// Copy and paste through the clipboard: CF_DIB both ways with blocks written as other
+// programs would write them, and the PNG a copy puts beside the DIB.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -243,4 +243,43 @@ TEST(Clipboard, CopyOfAStreamWithoutADibIsRefused)
     EXPECT_EQ(87u, CodeOf([&] { PutDibOnClipboard(stream, nullptr); }));
     EXPECT_EQ(87u, CodeOf([] { PutDibOnClipboard(nullptr, nullptr); }));
     stream->Release();
+}
+
+TEST(Clipboard, ACopyPutsAPngOfTheSamePixelsBesideTheDib)
+{
+    const Image image = NoiseImage(9, 6, 4, true);
+    const WIC::BitmapSource source(ToBitmap(image));
+    IStream* bmp = source.EncodeBmpToStream();
+    IStream* png = WIC::EncodeToMemory(GUID_ContainerFormatPng, source);
+    ASSERT_EQ(0u, CodeOf([&] { PutImageOnClipboard(bmp, png, nullptr); }));
+    const UINT pngFormat = RegisterClipboardFormatW(L"PNG");
+    ASSERT_NE(0u, pngFormat);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+    EXPECT_TRUE(IsClipboardFormatAvailable(pngFormat));
+    std::vector<BYTE> onClipboard;
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE block = GetClipboardData(pngFormat);
+    if (block != nullptr) {
+        const BYTE* bytes = static_cast<const BYTE*>(GlobalLock(block));
+        onClipboard.assign(bytes, bytes + GlobalSize(block));
+        GlobalUnlock(block);
+    }
+    CloseClipboard();
+    const std::vector<BYTE> file = StreamBytes(png);
+    ASSERT_LE(file.size(), onClipboard.size());  // a global block may be rounded up
+    onClipboard.resize(file.size());
+    EXPECT_EQ(file, onClipboard);
+    EXPECT_EQ(image.pixels, Paste().pixels);  // pasting still reads the DIB
+
+    // A PNG stream without data: refused before the clipboard is touched.
+    const wchar_t text[] = L"前のまま";
+    PutOnClipboard(CF_UNICODETEXT, text, sizeof text);
+    IStream* empty = nullptr;
+    ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &empty));
+    EXPECT_EQ(87u, CodeOf([&] { PutImageOnClipboard(bmp, empty, nullptr); }));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_FALSE(IsClipboardFormatAvailable(pngFormat));
+    empty->Release();
+    png->Release();
+    bmp->Release();
 }
