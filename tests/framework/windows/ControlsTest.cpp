@@ -401,9 +401,19 @@ TEST(PopMenuTest, BorrowedSubmenuSurvives)
 HWND keyTarget;
 std::vector<UINT> keysToPress;
 
+UINT_PTR closeTimer;
+
+VOID CALLBACK CloseMenu(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    EndMenu();
+}
+
 VOID CALLBACK PressKeys(HWND, UINT, UINT_PTR timer, DWORD)
 {
     KillTimer(nullptr, timer);
+    // Should the keys be lost, the test still ends.
+    closeTimer = SetTimer(nullptr, 0, 10000, CloseMenu);
     for (UINT key : keysToPress) {
         PostMessageW(keyTarget, WM_KEYDOWN, key, 1);
         PostMessageW(keyTarget, WM_KEYUP, key, 0xC0000001);
@@ -431,6 +441,7 @@ TEST(PopMenuTest, TrackSendsTheChosenCommandToTheOwner)
         SetTimer(nullptr, 0, 300, PressKeys);
         SetForegroundWindow(TestParent());
         EXPECT_TRUE(menu.Track(100, 100, owner.Handle()));
+        KillTimer(nullptr, closeTimer);
         PumpMessages();
         EXPECT_EQ(owner.Count(2, 0), c.expectedCommands);
         EXPECT_EQ(owner.Count(1, 0), 0);
