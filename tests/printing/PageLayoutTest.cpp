@@ -65,6 +65,34 @@ TEST(PageLayout, BothAxesTooLargeShrinkInTurn)
     EXPECT_NEAR(1000.0 * layout.areaHeight / 2500, fitted.width, 1e-2);
 }
 
+struct FitCase {
+    const char* what;
+    SizeF page;
+    SizeF size;
+    SizeF expected;
+};
+
+// Whole-screen captures are too large for the area on both axes; once shrunk to the area's
+// width their height fits, so the height must not shrink them again.
+TEST(PageLayout, ScreenCapturesTooLargeOnBothAxesFitTheWidth)
+{
+    const SizeF landscape(A4.height, A4.width);
+    const FitCase cases[] = {
+        {"1920 x 1080 portrait", A4, SizeF(1920, 1080), SizeF(642.5197f, 361.41733f)},
+        {"3840 x 2160 portrait", A4, SizeF(3840, 2160), SizeF(642.5197f, 361.41733f)},
+        {"1920 x 1080 landscape", landscape, SizeF(1920, 1080), SizeF(971.33858f, 546.37795f)},
+        {"3840 x 2160 landscape", landscape, SizeF(3840, 2160), SizeF(971.33858f, 546.37795f)},
+    };
+    for (const FitCase& c : cases) {
+        PageLayout layout(c.page);
+        ASSERT_GT(c.size.width, layout.areaWidth) << c.what;
+        ASSERT_GT(c.size.height, layout.areaHeight) << c.what;
+        SizeF fitted = layout.Fit(c.size);
+        EXPECT_NEAR(c.expected.width, fitted.width, 1e-3) << c.what;
+        EXPECT_NEAR(c.expected.height, fitted.height, 1e-3) << c.what;
+    }
+}
+
 struct ModeCase {
     int mode;
     SizeF dpi;
