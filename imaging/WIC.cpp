@@ -5,6 +5,7 @@
 #include "foundation/Allocator.h"
 #include "foundation/Check.h"
 #include "imaging/ComAttach.h"
+#include "imaging/PngWriter.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -273,6 +274,33 @@ void WriteConverted(BitmapEncoder& encoder, IWICBitmapSource* converted)
     encoder.Commit();
 }
 
+// The converted image into the file (fileName) or the stream. PNG, the format of every quick
+// capture, goes through the program's own writer, which compresses on all processors at once;
+// every other container through the platform's encoder.
+void EncodeConverted(const GUID& container, IWICBitmapSource* converted, const wstring* fileName, IStream* stream)
+{
+    if (IsEqualGUID(container, GUID_ContainerFormatPng)) {
+        ComPtr<IStream> target = stream;
+        if (fileName != nullptr) {
+            ComPtr<IWICImagingFactory> factory;
+            AttachNew(factory, CreateImagingFactory());
+            ComPtr<IWICStream> file;
+            CheckHr(factory->CreateStream(&file));
+            CheckHr(file->InitializeFromFilename(fileName->c_str(), GENERIC_WRITE));
+            target = file;
+        }
+        PngWriter::Write(converted, target.Get());
+        return;
+    }
+    BitmapEncoder encoder;
+    if (fileName != nullptr) {
+        encoder.Initialize(*fileName, container);
+    } else {
+        encoder.Initialize(stream, container);
+    }
+    WriteConverted(encoder, converted);
+}
+
 // The full path of a new empty file in the folder of fileName. The name is made here rather
 // than by GetTempFileNameW, whose result must fit MAX_PATH characters however long the
 // folder is; a folder the system cannot take fails with its own error, leaving nothing.
@@ -317,9 +345,7 @@ void EncodeImage(const GUID& container, const BitmapSource& source, const wstrin
     // there, and a smaller image never leaves the tail of a larger one behind.
     const wstring temp = CreateSiblingTempFile(fileName);
     try {
-        BitmapEncoder encoder;
-        encoder.Initialize(temp, container);
-        WriteConverted(encoder, converter.Get());
+        EncodeConverted(container, converter.Get(), &temp, nullptr);
     } catch (...) {
         // The encoder, and with it the file, is closed by now.
         DeleteFileW(temp.c_str());
@@ -337,9 +363,7 @@ void EncodeImage(const GUID& container, const BitmapSource& source, IStream* str
     CheckArg(stream != nullptr);
     ComPtr<IWICFormatConverter> converter;
     AttachNew(converter, ConvertForFile(source));
-    BitmapEncoder encoder;
-    encoder.Initialize(stream, container);
-    WriteConverted(encoder, converter.Get());
+    EncodeConverted(container, converter.Get(), nullptr, stream);
 }
 
 IStream* EncodeToMemory(const GUID& container, const BitmapSource& source)

@@ -1,5 +1,6 @@
 #include "printing/ZipWriter.h"
 #include "foundation/Check.h"
+#include "foundation/Crc32.h"
 
 namespace {
 
@@ -28,23 +29,7 @@ ZipWriter::~ZipWriter()
 
 DWORD ZipWriter::Crc32(const BYTE* data, DWORD size)
 {
-    static DWORD table[256];
-    static bool tableReady = false;
-    if (!tableReady) {
-        for (DWORD n = 0; n < 256; ++n) {
-            DWORD c = n;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) ? 0xEDB88320 ^ (c >> 1) : c >> 1;
-            }
-            table[n] = c;
-        }
-        tableReady = true;
-    }
-    DWORD crc = 0xFFFFFFFF;
-    for (DWORD i = 0; i < size; ++i) {
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    }
-    return crc ^ 0xFFFFFFFF;
+    return ::Crc32(0, data, size);
 }
 
 void ZipWriter::Write(const void* data, DWORD size)

@@ -1,0 +1,278 @@
+#include "imaging/PngWriter.h"
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+#include "foundation/Allocator.h"
+#include "foundation/Check.h"
+#include "foundation/Crc32.h"
+#include "foundation/SafeThread.h"
+#include "imaging/Deflate.h"
+#include "imaging/WIC.h"
+
+namespace PngWriter {
+
+namespace {
+
+// A strip is worth a thread of its own from this many bytes of filtered rows on.
+const size_t MinimumStripBytes = 128 * 1024;
+const UINT MaximumStrips = 64;
+
+struct PixelBufferFree {
+    void operator()(BYTE* buffer) const { processAllocator.free(buffer); }
+};
+
+inline int Paeth(int a, int b, int c)
+{
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// A byte read as a signed difference, without its sign.
+struct Magnitudes {
+    BYTE of[256];
+    Magnitudes()
+    {
+        for (int v = 0; v < 256; ++v) {
+            of[v] = BYTE(v < 128 ? v : 256 - v);
+        }
+    }
+};
+const Magnitudes magnitude;
+
+// One strip of rows: filtered, compressed and checked on a thread of its own.
+class Strip : public SafeThread {
+public:
+    Strip(const BYTE* pixels, UINT stride, UINT width, UINT firstRow, UINT endRow, bool last)
+        : pixels(pixels), stride(stride), width(width), firstRow(firstRow), endRow(endRow), last(last) {}
+    ~Strip() override { stop(); }
+
+    DWORD run(UINT_PTR) override
+    {
+        Work();
+        return 0;
+    }
+
+    void Work()
+    {
+        try {
+            Filter();
+            Deflate::CompressPiece(filtered.data(), filtered.size(), last, compressed);
+            adler = Deflate::Adler32(1, filtered.data(), filtered.size());
+            filteredSize = filtered.size();
+            std::vector<BYTE>().swap(filtered);
+        } catch (...) {
+            failed = true;
+        }
+    }
+
+    std::vector<BYTE> compressed;
+    DWORD adler = 1;
+    size_t filteredSize = 0;
+    bool failed = false;
+
+private:
+    // Row y in RGB order.
+    void Row(UINT y, BYTE* rgb) const
+    {
+        const BYTE* bgr = pixels + size_t(y) * stride;
+        for (UINT x = 0; x < width; ++x) {
+            rgb[3 * x] = bgr[3 * x + 2];
+            rgb[3 * x + 1] = bgr[3 * x + 1];
+            rgb[3 * x + 2] = bgr[3 * x];
+        }
+    }
+
+    void Filter()
+    {
+        const size_t rowBytes = size_t(width) * 3;
+        filtered.resize((rowBytes + 1) * (endRow - firstRow));
+        std::vector<BYTE> previous(rowBytes, 0), current(rowBytes);
+        if (firstRow > 0) {
+            Row(firstRow - 1, previous.data());
+        }
+        BYTE* out = filtered.data();
+        for (UINT y = firstRow; y < endRow; ++y) {
+            Row(y, current.data());
+            const int best = ChooseFilter(current.data(), previous.data(), rowBytes);
+            *out++ = BYTE(best);
+            ApplyFilter(best, current.data(), previous.data(), rowBytes, out);
+            out += rowBytes;
+            previous.swap(current);
+        }
+    }
+
+    // The filter whose bytes, read as signed differences, have the smallest sum: the smaller
+    // they are, the better they pack.
+    static int ChooseFilter(const BYTE* x, const BYTE* b, size_t size)
+    {
+        uint32_t sums[5] = {};
+        for (size_t i = 0; i < size; ++i) {
+            const int a = i >= 3 ? x[i - 3] : 0;
+            const int c = i >= 3 ? b[i - 3] : 0;
+            sums[0] += magnitude.of[x[i]];
+            sums[1] += magnitude.of[BYTE(x[i] - a)];
+            sums[2] += magnitude.of[BYTE(x[i] - b[i])];
+            sums[3] += magnitude.of[BYTE(x[i] - ((a + b[i]) >> 1))];
+            sums[4] += magnitude.of[BYTE(x[i] - Paeth(a, b[i], c))];
+        }
+        return int(std::min_element(sums, sums + 5) - sums);
+    }
+
+    static void ApplyFilter(int filter, const BYTE* x, const BYTE* b, size_t size, BYTE* out)
+    {
+        for (size_t i = 0; i < size; ++i) {
+            const int a = i >= 3 ? x[i - 3] : 0;
+            const int c = i >= 3 ? b[i - 3] : 0;
+            switch (filter) {
+            case 0: out[i] = x[i]; break;
+            case 1: out[i] = BYTE(x[i] - a); break;
+            case 2: out[i] = BYTE(x[i] - b[i]); break;
+            case 3: out[i] = BYTE(x[i] - ((a + b[i]) >> 1)); break;
+            default: out[i] = BYTE(x[i] - Paeth(a, b[i], c)); break;
+            }
+        }
+    }
+
+    const BYTE* pixels;
+    UINT stride;
+    UINT width;
+    UINT firstRow;
+    UINT endRow;
+    bool last;
+    std::vector<BYTE> filtered;
+};
+
+void WriteAll(IStream* stream, const BYTE* data, size_t size)
+{
+    while (size > 0) {
+        const ULONG take = ULONG(std::min<size_t>(size, 1u << 30));
+        ULONG written = 0;
+        CheckHr(stream->Write(data, take, &written));
+        if (written != take) {
+            throw Exception(static_cast<DWORD>(STG_E_MEDIUMFULL));
+        }
+        data += take;
+        size -= take;
+    }
+}
+
+void Put32(BYTE* out, DWORD value)
+{
+    out[0] = BYTE(value >> 24);
+    out[1] = BYTE(value >> 16);
+    out[2] = BYTE(value >> 8);
+    out[3] = BYTE(value);
+}
+
+void WriteChunk(IStream* stream, const char* type, const BYTE* data, size_t size)
+{
+    CheckArg(size <= 0x7FFFFFFF);
+    BYTE head[8];
+    Put32(head, DWORD(size));
+    for (int i = 0; i < 4; ++i) {
+        head[4 + i] = BYTE(type[i]);
+    }
+    DWORD crc = Crc32(0, head + 4, 4);
+    crc = Crc32(crc, data, size);
+    BYTE tail[4];
+    Put32(tail, crc);
+    WriteAll(stream, head, 8);
+    WriteAll(stream, data, size);
+    WriteAll(stream, tail, 4);
+}
+
+}  // namespace
+
+void Write(IWICBitmapSource* source, IStream* stream, UINT wanted)
+{
+    CheckArg(source != nullptr && stream != nullptr);
+    WICPixelFormatGUID format;
+    CheckHr(source->GetPixelFormat(&format));
+    CheckArg(IsEqualGUID(format, GUID_WICPixelFormat24bppBGR));
+    UINT width = 0, height = 0;
+    CheckHr(source->GetSize(&width, &height));
+    CheckArg(width != 0 && height != 0 && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF);
+    double dpiX = 0, dpiY = 0;
+    CheckHr(source->GetResolution(&dpiX, &dpiY));
+
+    const UINT stride = WIC::GetStride(width, 24);
+    const UINT bytes = WIC::GetBufferSize(stride, height);
+    std::unique_ptr<BYTE, PixelBufferFree> pixels(static_cast<BYTE*>(processAllocator.allocate(bytes, false)));
+    CheckHr(source->CopyPixels(nullptr, stride, bytes, pixels.get()));
+
+    UINT strips = wanted;
+    if (strips == 0) {
+        SYSTEM_INFO system = {};
+        GetSystemInfo(&system);
+        const uint64_t total = (uint64_t(width) * 3 + 1) * height;
+        strips = UINT(std::min<uint64_t>({uint64_t(system.dwNumberOfProcessors), MaximumStrips, total / MinimumStripBytes}));
+    }
+    strips = std::max<UINT>(1, std::min<UINT>(strips, height));
+    std::vector<std::unique_ptr<Strip>> jobs;
+    try {
+        for (UINT i = 0; i < strips; ++i) {
+            const UINT first = UINT(uint64_t(height) * i / strips);
+            const UINT end = UINT(uint64_t(height) * (i + 1) / strips);
+            jobs.emplace_back(CheckAlloc(new (std::nothrow) Strip(pixels.get(), stride, width, first, end, i + 1 == strips)));
+        }
+        // The first strip is this thread's own; a thread that cannot start leaves its strip
+        // to this thread too.
+        std::vector<Strip*> here = {jobs[0].get()};
+        for (UINT i = 1; i < strips; ++i) {
+            if (!jobs[i]->start(0)) {
+                here.push_back(jobs[i].get());
+            }
+        }
+        for (Strip* strip : here) {
+            strip->Work();
+        }
+        for (UINT i = 1; i < strips; ++i) {
+            if (jobs[i]->threadHandle() != nullptr) {
+                WaitForSingleObject(jobs[i]->threadHandle(), INFINITE);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    pixels.reset();
+    DWORD adler = 1;
+    for (const auto& job : jobs) {
+        if (job->failed) {
+            throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+        }
+        adler = Deflate::Adler32Join(adler, job->adler, job->filteredSize);
+    }
+
+    static const BYTE signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    WriteAll(stream, signature, sizeof signature);
+    BYTE header[13] = {};
+    Put32(header, width);
+    Put32(header + 4, height);
+    header[8] = 8;  // bits per sample
+    header[9] = 2;  // RGB
+    WriteChunk(stream, "IHDR", header, sizeof header);
+    if (dpiX > 0 && dpiY > 0) {
+        // Pixels per metre, rounded, as the platform's encoder writes them.
+        BYTE physical[9];
+        Put32(physical, DWORD(dpiX / 0.0254 + 0.5));
+        Put32(physical + 4, DWORD(dpiY / 0.0254 + 0.5));
+        physical[8] = 1;  // the unit is the metre
+        WriteChunk(stream, "pHYs", physical, sizeof physical);
+    }
+    // The zlib header (deflate, 32 KiB window, default level), each strip, then the checksum
+    // of all the filtered rows.
+    static const BYTE zlibHeader[2] = {0x78, 0x9C};
+    WriteChunk(stream, "IDAT", zlibHeader, sizeof zlibHeader);
+    for (const auto& job : jobs) {
+        WriteChunk(stream, "IDAT", job->compressed.data(), job->compressed.size());
+    }
+    BYTE check[4];
+    Put32(check, adler);
+    WriteChunk(stream, "IDAT", check, sizeof check);
+    WriteChunk(stream, "IEND", nullptr, 0);
+}
+
+}  // namespace PngWriter

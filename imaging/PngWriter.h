@@ -1,0 +1,16 @@
+#pragma once
+#include <windows.h>
+#include <wincodec.h>
+
+// Writes a 24bppBGR image as a PNG file: 8-bit RGB, no interlace, each row filtered by the
+// filter that leaves the smallest sum of differences, the resolution in a pHYs chunk as the
+// platform's encoder writes it. The rows are cut into strips that are filtered and compressed
+// side by side, one per processor, and joined into one zlib stream, each strip in an IDAT chunk
+// of its own: a whole screen takes a fraction of the time of one compressor. Failures raise
+// Exception (8 when memory runs out, the HRESULT of a failed read or write).
+namespace PngWriter {
+
+// strips: how many strips to cut at most, 0 for one per processor (fewer for a small image).
+void Write(IWICBitmapSource* source, IStream* stream, UINT strips = 0);
+
+}  // namespace PngWriter
