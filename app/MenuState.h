@@ -1,0 +1,27 @@
+#pragma once
+#include <windows.h>
+
+// What the main window's menu shows each time the menu bar (or the view's size menu) opens:
+// which items are grayed and which carry a check or radio mark.
+class MenuState {
+public:
+    virtual ~MenuState() = default;
+
+    // Marks menu bar 1000 (or a copy of it) accordingly. The capture items, exit, hide and
+    // About are left enabled.
+    void Apply(HMENU menuBar) const;
+
+    // The document holds an image: save, quick save, print, clear, the effects and copy.
+    bool hasImage = false;
+    // Paste needs a device-independent bitmap on the clipboard.
+    bool clipboardHasDib = false;
+    // Seconds, 0 to 5: the radio mark among 1121-1126.
+    int captureDelay = 0;
+    // 0 to 14: the radio mark among 1131-1145.
+    int zoomIndex = 8;
+    // 0 to 3: the radio mark among 1204-1207.
+    int unitIndex = 0;
+    bool toolbarShown = true;
+    bool statusBarShown = true;
+    bool showCursor = false;
+};
