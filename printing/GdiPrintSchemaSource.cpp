@@ -1,5 +1,6 @@
 #include "printing/GdiPrintSchemaSource.h"
 #include <winspool.h>
+#include <cstdlib>
 #include <vector>
 #include "foundation/Check.h"
 #include "foundation/ComStream.h"
@@ -10,25 +11,31 @@ namespace {
 
 const wchar_t CustomPaper[] = L"psk:CustomMediaSize";
 
+// The papers with a Print Schema keyword, with the size the keyword stands for in micrometres.
 const struct {
     short paperSize;
     const wchar_t* name;
+    LONG width, height;
 } Papers[] = {
-    {DMPAPER_LETTER, L"psk:NorthAmericaLetter"},
-    {DMPAPER_TABLOID, L"psk:NorthAmericaTabloid"},
-    {DMPAPER_LEGAL, L"psk:NorthAmericaLegal"},
-    {DMPAPER_EXECUTIVE, L"psk:NorthAmericaExecutive"},
-    {DMPAPER_A3, L"psk:ISOA3"},
-    {DMPAPER_A4, L"psk:ISOA4"},
-    {DMPAPER_A5, L"psk:ISOA5"},
-    {DMPAPER_B4, L"psk:JISB4"},
-    {DMPAPER_B5, L"psk:JISB5"},
-    {DMPAPER_ENV_10, L"psk:NorthAmericaNumber10Envelope"},
-    {DMPAPER_ENV_DL, L"psk:ISODLEnvelope"},
-    {DMPAPER_ENV_C5, L"psk:ISOC5Envelope"},
-    {DMPAPER_JAPANESE_POSTCARD, L"psk:JapanHagakiPostcard"},
-    {DMPAPER_A6, L"psk:ISOA6"},
+    {DMPAPER_LETTER, L"psk:NorthAmericaLetter", 215900, 279400},
+    {DMPAPER_TABLOID, L"psk:NorthAmericaTabloid", 279400, 431800},
+    {DMPAPER_LEGAL, L"psk:NorthAmericaLegal", 215900, 355600},
+    {DMPAPER_EXECUTIVE, L"psk:NorthAmericaExecutive", 184150, 266700},
+    {DMPAPER_A3, L"psk:ISOA3", 297000, 420000},
+    {DMPAPER_A4, L"psk:ISOA4", 210000, 297000},
+    {DMPAPER_A5, L"psk:ISOA5", 148000, 210000},
+    {DMPAPER_B4, L"psk:JISB4", 257000, 364000},
+    {DMPAPER_B5, L"psk:JISB5", 182000, 257000},
+    {DMPAPER_ENV_10, L"psk:NorthAmericaNumber10Envelope", 104775, 241300},
+    {DMPAPER_ENV_DL, L"psk:ISODLEnvelope", 110000, 220000},
+    {DMPAPER_ENV_C5, L"psk:ISOC5Envelope", 162000, 229000},
+    {DMPAPER_JAPANESE_POSTCARD, L"psk:JapanHagakiPostcard", 100000, 148000},
+    {DMPAPER_A6, L"psk:ISOA6", 105000, 148000},
 };
+
+// How far a device's own figure for a standard paper may lie from the standard size: drivers
+// that describe papers in points report A4 as 209.9 x 297.0 mm.
+const LONG PaperRounding = 1000;
 
 const wchar_t Namespaces[] =
     L" xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\""
@@ -117,6 +124,53 @@ short GdiPrintSchemaSource::PaperSizeOfOption(const wstring& optionName)
     return 0;
 }
 
+SIZE GdiPrintSchemaSource::PaperMicrometres(short paperSize, SIZE reported)
+{
+    if (reported.cx <= 0 || reported.cy <= 0) {
+        return SIZE{0, 0};
+    }
+    SIZE size = {reported.cx * 100, reported.cy * 100};
+    for (const auto& paper : Papers) {
+        if (paper.paperSize == paperSize && labs(paper.width - size.cx) <= PaperRounding &&
+            labs(paper.height - size.cy) <= PaperRounding) {
+            return SIZE{paper.width, paper.height};
+        }
+    }
+    return size;
+}
+
+SIZE GdiPrintSchemaSource::ReportedPaperSize(const DEVMODEW* devMode) const
+{
+    CheckArg(devMode != nullptr);
+    // Explicit dimensions in the device mode override its paper number.
+    const DWORD dimensions = DM_PAPERWIDTH | DM_PAPERLENGTH;
+    if ((devMode->dmFields & dimensions) == dimensions && devMode->dmPaperWidth > 0 && devMode->dmPaperLength > 0) {
+        return SIZE{devMode->dmPaperWidth, devMode->dmPaperLength};
+    }
+    if (!(devMode->dmFields & DM_PAPERSIZE)) {
+        return SIZE{0, 0};
+    }
+    // The driver's list of papers and, in the same order, their sizes.
+    int count = DeviceCapabilitiesW(printerName.c_str(), nullptr, DC_PAPERS, nullptr, devMode);
+    if (count <= 0) {
+        return SIZE{0, 0};
+    }
+    std::vector<WORD> papers(count);
+    std::vector<POINT> sizes(count);
+    if (DeviceCapabilitiesW(printerName.c_str(), nullptr, DC_PAPERS, reinterpret_cast<LPWSTR>(papers.data()),
+                            devMode) != count ||
+        DeviceCapabilitiesW(printerName.c_str(), nullptr, DC_PAPERSIZE, reinterpret_cast<LPWSTR>(sizes.data()),
+                            devMode) != count) {
+        return SIZE{0, 0};
+    }
+    for (int i = 0; i < count; ++i) {
+        if (papers[i] == static_cast<WORD>(devMode->dmPaperSize)) {
+            return SIZE{sizes[i].x, sizes[i].y};
+        }
+    }
+    return SIZE{0, 0};
+}
+
 GdiPrintSchemaSource::PageMetrics GdiPrintSchemaSource::Measure(const DEVMODEW* devMode) const
 {
     CheckArg(devMode != nullptr);
@@ -144,6 +198,13 @@ GdiPrintSchemaSource::PageMetrics GdiPrintSchemaSource::Measure(const DEVMODEW* 
         metrics.extentHeight = Micrometres(GetDeviceCaps(ic, VERTRES), dpiY);
     }
     DeleteDC(ic);
+    // Whole device pixels miss a paper's size by up to a pixel; the size the device gives in
+    // tenths of a millimetre is the paper's own.
+    SIZE paper = PaperMicrometres(portrait->dmPaperSize, ReportedPaperSize(portrait));
+    if (paper.cx > 0 && paper.cy > 0) {
+        metrics.width = paper.cx;
+        metrics.height = paper.cy;
+    }
     // A device that reports no resolution or no paper cannot be described.
     CheckArg(metrics.width > 0 && metrics.height > 0);
     return metrics;
@@ -202,6 +263,8 @@ void GdiPrintSchemaSource::ApplyTicket(IStream* ticket, DEVMODEW* devMode)
     if (paperSize != 0) {
         devMode->dmPaperSize = paperSize;
         devMode->dmFields |= DM_PAPERSIZE;
+        // Dimensions left from the previous paper would override the one named now.
+        devMode->dmFields &= ~(DM_PAPERWIDTH | DM_PAPERLENGTH);
     }
     wstringArray orientation = schema.GetOptions(PrintSchema::MakePath(L"psk:PageOrientation"));
     if (orientation.count() > 0 && (orientation.get(0).equals(L"psk:Landscape") ||

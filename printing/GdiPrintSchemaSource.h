@@ -16,13 +16,23 @@ public:
     IStream* ConvertDevModeToPrintTicket(const DEVMODEW* devMode, int scope) override;
     IStream* GetPrintCapabilities(IStream* ticket) override;
 
-    // The paper and its imageable area in portrait, in micrometres.
+    // The paper and its imageable area in portrait, in micrometres. The paper's size is the
+    // one the device reports in tenths of a millimetre where it reports one, else its size in
+    // whole device pixels; the imageable area is in device pixels.
     struct PageMetrics {
         LONG width, height;
         LONG originX, originY, extentWidth, extentHeight;
     };
     // Measured on an information context for the printer with `devMode` turned to portrait.
     PageMetrics Measure(const DEVMODEW* devMode) const;
+
+    // The paper's size in micrometres from the device's figure for it in tenths of a
+    // millimetre (none: 0 x 0). A paper with a Print Schema keyword reported within 1 mm of
+    // the keyword's size is exactly that size.
+    static SIZE PaperMicrometres(short paperSize, SIZE reportedTenths);
+    // The size in tenths of a millimetre the device reports for the paper of `devMode`: its
+    // explicit dimensions, else the driver's size for its paper number; 0 x 0 when neither.
+    SIZE ReportedPaperSize(const DEVMODEW* devMode) const;
 
     // The Print Schema option name of a device mode paper size; a custom name when the paper
     // has no keyword here.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <cwchar>
+#include <string>
 #include "PrintingTestSupport.h"
 #include "foundation/Exception.h"
 #include "printing/GdiPrintSchemaSource.h"
@@ -58,6 +59,41 @@ void SetOrientation(PrintDialog& dialog, short orientation, bool flagged = true)
         devMode->dmFields &= ~DM_ORIENTATION;
     }
     GlobalUnlock(dialog.printDlg.hDevMode);
+}
+
+// As the print setup dialog sets it: a paper by its number, with the driver's dimensions for
+// it in tenths of a millimetre or none.
+void SetPaper(DEVMODEW* devMode, short paperSize, SIZE tenths = SIZE{0, 0})
+{
+    devMode->dmPaperSize = paperSize;
+    devMode->dmFields |= DM_PAPERSIZE;
+    devMode->dmFields &= ~(DM_PAPERWIDTH | DM_PAPERLENGTH);
+    if (tenths.cx > 0) {
+        devMode->dmPaperWidth = static_cast<short>(tenths.cx);
+        devMode->dmPaperLength = static_cast<short>(tenths.cy);
+        devMode->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
+    }
+}
+
+void SetPaper(PrintDialog& dialog, short paperSize, SIZE tenths = SIZE{0, 0})
+{
+    SetPaper(static_cast<DEVMODEW*>(GlobalLock(dialog.printDlg.hDevMode)), paperSize, tenths);
+    GlobalUnlock(dialog.printDlg.hDevMode);
+}
+
+// The media size a ticket or capabilities document gives for its first paper, as text.
+std::wstring MediaSize(IStream* stream)
+{
+    PrintSchema schema(stream);
+    stream->Release();
+    wstringArray media = schema.GetOptions(PrintSchema::MakePath(L"psk:PageMediaSize"));
+    if (media.count() == 0) {
+        return L"none";
+    }
+    CollectionStringToString size =
+        schema.GetProperties(PrintSchema::MakePath(L"psk:PageMediaSize", media.get(0).c_str()));
+    return std::wstring(media.get(0).c_str()) + L" " + size.get(L"psk:MediaSizeWidth").c_str() + L" x " +
+           size.get(L"psk:MediaSizeHeight").c_str();
 }
 
 }
@@ -227,4 +263,87 @@ TEST(PrintTicketSources, GdiDocumentsReadBackThroughTheSchemaReader)
     EXPECT_NEAR(5000 / 25400.0 * 96, dialog.imageableOriginY, 0.05);
     EXPECT_NEAR(202000 / 25400.0 * 96, dialog.imageableWidth, 0.05);
     EXPECT_NEAR(287000 / 25400.0 * 96, dialog.imageableHeight, 0.05);
+}
+
+TEST(PrintTicketSources, StandardPapersAreExactlyTheirSize)
+{
+    struct Case {
+        short paperSize;
+        SIZE reported;
+        SIZE expected;
+    } cases[] = {
+        {DMPAPER_A4, {2099, 2970}, {210000, 297000}},  // a driver that works in points
+        {DMPAPER_A4, {2100, 2970}, {210000, 297000}},
+        {DMPAPER_LETTER, {2159, 2794}, {215900, 279400}},
+        {DMPAPER_A4, {2250, 2970}, {225000, 297000}},     // not A4 at all: the device's own
+        {DMPAPER_A4, {2159, 2794}, {215900, 279400}},
+        {DMPAPER_11X17, {2794, 4318}, {279400, 431800}},  // no keyword: the device's own
+        {DMPAPER_USER, {1000, 1500}, {100000, 150000}},
+        {DMPAPER_A4, {0, 0}, {0, 0}},                     // nothing reported
+    };
+    for (const Case& c : cases) {
+        SIZE size = GdiPrintSchemaSource::PaperMicrometres(c.paperSize, c.reported);
+        EXPECT_EQ(c.expected.cx, size.cx) << c.paperSize << ": " << c.reported.cx << " x " << c.reported.cy;
+        EXPECT_EQ(c.expected.cy, size.cy) << c.paperSize << ": " << c.reported.cx << " x " << c.reported.cy;
+    }
+}
+
+// The test machine's default printer is an A4 PDF printer that also offers Letter.
+TEST(PrintTicketSources, PdfPrintersPapersInTenthsOfAMillimetre)
+{
+    PrintDialog dialog;
+    GdiPrintSchemaSource source(dialog.GetPrinterName());
+    std::vector<BYTE> buffer = GdiPrintSchemaSource::DefaultDevMode(dialog.GetPrinterName());
+    DEVMODEW* devMode = reinterpret_cast<DEVMODEW*>(buffer.data());
+
+    SetPaper(devMode, DMPAPER_A4, SIZE{2099, 2970});
+    EXPECT_EQ(2099, source.ReportedPaperSize(devMode).cx);
+    EXPECT_EQ(2970, source.ReportedPaperSize(devMode).cy);
+    EXPECT_EQ(L"psk:ISOA4 210000 x 297000", MediaSize(source.ConvertDevModeToPrintTicket(devMode, 2)));
+    // By the paper's number alone: the driver's size for it.
+    SetPaper(devMode, DMPAPER_LETTER);
+    EXPECT_EQ(2159, source.ReportedPaperSize(devMode).cx);
+    EXPECT_EQ(2794, source.ReportedPaperSize(devMode).cy);
+    EXPECT_EQ(L"psk:NorthAmericaLetter 215900 x 279400", MediaSize(source.ConvertDevModeToPrintTicket(devMode, 0)));
+    devMode->dmOrientation = DMORIENT_LANDSCAPE;
+    EXPECT_EQ(L"psk:NorthAmericaLetter 215900 x 279400", MediaSize(source.ConvertDevModeToPrintTicket(devMode, 0)));
+    devMode->dmOrientation = DMORIENT_PORTRAIT;
+    SetPaper(devMode, DMPAPER_11X17);
+    EXPECT_EQ(L"psk:CustomMediaSize 279400 x 431800", MediaSize(source.ConvertDevModeToPrintTicket(devMode, 2)));
+    // A paper number the driver does not know, without dimensions: nothing is reported.
+    SetPaper(devMode, 9999);
+    EXPECT_EQ(0, source.ReportedPaperSize(devMode).cx);
+
+    // The capabilities for a ticket naming Letter describe Letter, not the printer's default
+    // paper whose dimensions the default device mode carries.
+    SetPaper(devMode, DMPAPER_LETTER);
+    IStream* letter = source.ConvertDevModeToPrintTicket(devMode, 2);
+    EXPECT_EQ(L"psk:NorthAmericaLetter 215900 x 279400", MediaSize(source.GetPrintCapabilities(letter)));
+    std::vector<BYTE> defaults = GdiPrintSchemaSource::DefaultDevMode(dialog.GetPrinterName());
+    DEVMODEW* applied = reinterpret_cast<DEVMODEW*>(defaults.data());
+    GdiPrintSchemaSource::ApplyTicket(letter, applied);
+    letter->Release();
+    EXPECT_EQ(DMPAPER_LETTER, applied->dmPaperSize);
+    EXPECT_EQ(0u, applied->dmFields & (DM_PAPERWIDTH | DM_PAPERLENGTH));
+}
+
+TEST(PrintDialog, A4AndLetterPagesAreExactlyTheirSize)
+{
+    PrintDialog dialog;
+    ASSERT_STREQ(L"psk:ISOA4", dialog.mediaSizeName.c_str());
+    EXPECT_FLOAT_EQ(793.70081f, dialog.pageWidth);  // 210 mm
+    EXPECT_FLOAT_EQ(1122.5197f, dialog.pageHeight);  // 297 mm
+
+    SetPaper(dialog, DMPAPER_LETTER, SIZE{2159, 2794});
+    dialog.Update();
+    EXPECT_STREQ(L"psk:NorthAmericaLetter", dialog.mediaSizeName.c_str());
+    EXPECT_FLOAT_EQ(816.0f, dialog.pageWidth);  // 8.5 x 11 inches
+    EXPECT_FLOAT_EQ(1056.0f, dialog.pageHeight);
+
+    SetOrientation(dialog, DMORIENT_LANDSCAPE);
+    SetPaper(dialog, DMPAPER_A4);
+    dialog.Update();
+    EXPECT_STREQ(L"psk:ISOA4", dialog.mediaSizeName.c_str());
+    EXPECT_FLOAT_EQ(1122.5197f, dialog.pageWidth);
+    EXPECT_FLOAT_EQ(793.70081f, dialog.pageHeight);
 }
