@@ -64,18 +64,24 @@ struct CodeTables {
 };
 const CodeTables tables;
 
-// Bits are sent least significant first, as deflate packs them.
+// Bits are sent least significant first, as deflate packs them. The output grows in large
+// steps and is cut to its length by Finish.
 class BitWriter {
 public:
-    explicit BitWriter(std::vector<BYTE>& out) : out(out) {}
+    explicit BitWriter(std::vector<BYTE>& out) : out(out), used(out.size()) {}
     void Put(uint32_t value, int bits)
     {
         buffer |= uint64_t(value) << count;
         count += bits;
         if (count >= 32) {
+            Room(4);
+            BYTE* p = out.data() + used;
             const uint32_t word = uint32_t(buffer);
-            const BYTE bytes[4] = {BYTE(word), BYTE(word >> 8), BYTE(word >> 16), BYTE(word >> 24)};
-            out.insert(out.end(), bytes, bytes + 4);
+            p[0] = BYTE(word);
+            p[1] = BYTE(word >> 8);
+            p[2] = BYTE(word >> 16);
+            p[3] = BYTE(word >> 24);
+            used += 4;
             buffer >>= 32;
             count -= 32;
         }
@@ -83,8 +89,9 @@ public:
     // Pads with zero bits to the next byte boundary.
     void Align()
     {
+        Room(8);
         while (count > 0) {
-            out.push_back(BYTE(buffer));
+            out[used++] = BYTE(buffer);
             buffer >>= 8;
             count = count > 8 ? count - 8 : 0;
         }
@@ -93,11 +100,26 @@ public:
     void Bytes(const BYTE* data, size_t size)
     {
         Align();
-        out.insert(out.end(), data, data + size);
+        Room(size);
+        std::copy(data, data + size, out.data() + used);
+        used += size;
+    }
+    void Finish()
+    {
+        Align();
+        out.resize(used);
     }
 
 private:
+    void Room(size_t bytes)
+    {
+        if (out.size() - used < bytes) {
+            out.resize(std::max(out.size() * 2, used + bytes + 4096));
+        }
+    }
+
     std::vector<BYTE>& out;
+    size_t used;
     uint64_t buffer = 0;
     int count = 0;
 };
@@ -256,7 +278,7 @@ public:
     Compressor(const BYTE* data, size_t size, std::vector<BYTE>& out)
         : data(data), size(size), bits(out), head(size_t(1) << HashBits, -1), previous(WindowSize, -1)
     {
-        symbols.reserve(BlockSymbols + 1);
+        symbols.resize(BlockSymbols);
     }
 
     void Run(bool last)
@@ -267,7 +289,7 @@ public:
             int distance = 0;
             int length = Match(i, &distance);
             if (length < MinMatch) {
-                symbols.push_back({0, data[i]});
+                symbols[count++] = {0, data[i]};
                 ++i;
             } else {
                 // Lazy: a longer match one byte on wins over this one.
@@ -277,23 +299,27 @@ public:
                     if (nextLength <= length) {
                         break;
                     }
-                    symbols.push_back({0, data[i]});
+                    symbols[count++] = {0, data[i]};
+                    if (count == BlockSymbols) {
+                        Block(blockStart, i + 1, false);
+                        blockStart = i + 1;
+                    }
                     ++i;
                     length = nextLength;
                     distance = nextDistance;
                 }
-                symbols.push_back({uint16_t(length), uint16_t(distance)});
+                symbols[count++] = {uint16_t(length), uint16_t(distance)};
                 for (size_t p = inserted; p < i + length; ++p) {
                     Insert(p);
                 }
                 i += length;
             }
-            if (symbols.size() >= BlockSymbols) {
+            if (count == BlockSymbols) {
                 Block(blockStart, i, false);
                 blockStart = i;
             }
         }
-        if (!symbols.empty() || last) {
+        if (count != 0 || last) {
             Block(blockStart, i, last);
         }
         if (!last) {
@@ -302,7 +328,7 @@ public:
             const BYTE empty[4] = {0, 0, 0xFF, 0xFF};
             bits.Bytes(empty, 4);
         }
-        bits.Align();
+        bits.Finish();
     }
 
 private:
@@ -380,7 +406,8 @@ private:
     {
         uint32_t literalCounts[LiteralCodes] = {};
         uint32_t distanceCounts[DistanceCodes] = {};
-        for (const Symbol& s : symbols) {
+        for (size_t k = 0; k < count; ++k) {
+            const Symbol& s = symbols[k];
             if (s.length == 0) {
                 ++literalCounts[s.distance];
             } else {
@@ -435,7 +462,7 @@ private:
         const uint64_t stored = (raw / 65535 + 1) * (5 * 8 + 8) + uint64_t(raw) * 8;
         if (stored < coded) {
             Stored(start, end, final);
-            symbols.clear();
+            count = 0;
             return;
         }
 
@@ -463,7 +490,8 @@ private:
                 bits.Put(r.extra, 7);
             }
         }
-        for (const Symbol& s : symbols) {
+        for (size_t k = 0; k < count; ++k) {
+            const Symbol& s = symbols[k];
             if (s.length == 0) {
                 bits.Put(codes[s.distance], lengths[s.distance]);
                 continue;
@@ -480,7 +508,7 @@ private:
             }
         }
         bits.Put(codes[256], lengths[256]);
-        symbols.clear();
+        count = 0;
     }
 
     void Stored(size_t start, size_t end, bool final)
@@ -502,7 +530,8 @@ private:
     BitWriter bits;
     std::vector<int32_t> head;
     std::vector<int32_t> previous;
-    std::vector<Symbol> symbols;
+    std::vector<Symbol> symbols;  // the block so far: count of them
+    size_t count = 0;
     std::vector<LengthRun> runs;
     size_t inserted = 0;  // positions below this one are in their chains
 };

@@ -24,10 +24,14 @@ struct PixelBufferFree {
     void operator()(BYTE* buffer) const { processAllocator.free(buffer); }
 };
 
+// The neighbour nearest to a + b - c, preferring a, then b. Written as selections, which the
+// compiler turns into conditional moves: on noisy rows a branch would guess wrong half the time.
 inline int Paeth(int a, int b, int c)
 {
     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    const int nearer = pb <= pc ? b : c;
+    const int distance = pb <= pc ? pb : pc;
+    return pa <= distance ? a : nearer;
 }
 
 // A byte read as a signed difference, without its sign.
@@ -63,12 +67,15 @@ public:
             adler = Deflate::Adler32(1, filtered.data(), filtered.size());
             filteredSize = filtered.size();
             std::vector<BYTE>().swap(filtered);
+            static const BYTE type[4] = {'I', 'D', 'A', 'T'};
+            crc = Crc32(Crc32(0, type, 4), compressed.data(), compressed.size());
         } catch (...) {
             failed = true;
         }
     }
 
     std::vector<BYTE> compressed;
+    DWORD crc = 0;  // of the strip's IDAT chunk
     DWORD adler = 1;
     size_t filteredSize = 0;
     bool failed = false;
@@ -105,34 +112,64 @@ private:
     }
 
     // The filter whose bytes, read as signed differences, have the smallest sum: the smaller
-    // they are, the better they pack.
+    // they are, the better they pack. The first pixel has no left neighbour (nor its upper one).
     static int ChooseFilter(const BYTE* x, const BYTE* b, size_t size)
     {
-        uint32_t sums[5] = {};
-        for (size_t i = 0; i < size; ++i) {
-            const int a = i >= 3 ? x[i - 3] : 0;
-            const int c = i >= 3 ? b[i - 3] : 0;
-            sums[0] += magnitude.of[x[i]];
-            sums[1] += magnitude.of[BYTE(x[i] - a)];
-            sums[2] += magnitude.of[BYTE(x[i] - b[i])];
-            sums[3] += magnitude.of[BYTE(x[i] - ((a + b[i]) >> 1))];
-            sums[4] += magnitude.of[BYTE(x[i] - Paeth(a, b[i], c))];
+        uint32_t none = 0, sub = 0, up = 0, average = 0, paeth = 0;
+        const size_t first = std::min<size_t>(size, 3);
+        for (size_t i = 0; i < first; ++i) {
+            none += magnitude.of[x[i]];
+            sub += magnitude.of[x[i]];
+            up += magnitude.of[BYTE(x[i] - b[i])];
+            average += magnitude.of[BYTE(x[i] - (b[i] >> 1))];
+            paeth += magnitude.of[BYTE(x[i] - b[i])];
         }
+        for (size_t i = first; i < size; ++i) {
+            const int a = x[i - 3], c = b[i - 3];
+            none += magnitude.of[x[i]];
+            sub += magnitude.of[BYTE(x[i] - a)];
+            up += magnitude.of[BYTE(x[i] - b[i])];
+            average += magnitude.of[BYTE(x[i] - ((a + b[i]) >> 1))];
+            paeth += magnitude.of[BYTE(x[i] - Paeth(a, b[i], c))];
+        }
+        const uint32_t sums[5] = {none, sub, up, average, paeth};
         return int(std::min_element(sums, sums + 5) - sums);
     }
 
     static void ApplyFilter(int filter, const BYTE* x, const BYTE* b, size_t size, BYTE* out)
     {
-        for (size_t i = 0; i < size; ++i) {
-            const int a = i >= 3 ? x[i - 3] : 0;
-            const int c = i >= 3 ? b[i - 3] : 0;
-            switch (filter) {
-            case 0: out[i] = x[i]; break;
-            case 1: out[i] = BYTE(x[i] - a); break;
-            case 2: out[i] = BYTE(x[i] - b[i]); break;
-            case 3: out[i] = BYTE(x[i] - ((a + b[i]) >> 1)); break;
-            default: out[i] = BYTE(x[i] - Paeth(a, b[i], c)); break;
+        const size_t first = std::min<size_t>(size, 3);
+        switch (filter) {
+        case 0:
+            std::copy(x, x + size, out);
+            break;
+        case 1:
+            std::copy(x, x + first, out);
+            for (size_t i = first; i < size; ++i) {
+                out[i] = BYTE(x[i] - x[i - 3]);
             }
+            break;
+        case 2:
+            for (size_t i = 0; i < size; ++i) {
+                out[i] = BYTE(x[i] - b[i]);
+            }
+            break;
+        case 3:
+            for (size_t i = 0; i < first; ++i) {
+                out[i] = BYTE(x[i] - (b[i] >> 1));
+            }
+            for (size_t i = first; i < size; ++i) {
+                out[i] = BYTE(x[i] - ((x[i - 3] + b[i]) >> 1));
+            }
+            break;
+        default:
+            for (size_t i = 0; i < first; ++i) {
+                out[i] = BYTE(x[i] - b[i]);
+            }
+            for (size_t i = first; i < size; ++i) {
+                out[i] = BYTE(x[i] - Paeth(x[i - 3], b[i], b[i - 3]));
+            }
+            break;
         }
     }
 
@@ -145,20 +182,6 @@ private:
     std::vector<BYTE> filtered;
 };
 
-void WriteAll(IStream* stream, const BYTE* data, size_t size)
-{
-    while (size > 0) {
-        const ULONG take = ULONG(std::min<size_t>(size, 1u << 30));
-        ULONG written = 0;
-        CheckHr(stream->Write(data, take, &written));
-        if (written != take) {
-            throw Exception(static_cast<DWORD>(STG_E_MEDIUMFULL));
-        }
-        data += take;
-        size -= take;
-    }
-}
-
 void Put32(BYTE* out, DWORD value)
 {
     out[0] = BYTE(value >> 24);
@@ -167,22 +190,50 @@ void Put32(BYTE* out, DWORD value)
     out[3] = BYTE(value);
 }
 
-void WriteChunk(IStream* stream, const char* type, const BYTE* data, size_t size)
-{
-    CheckArg(size <= 0x7FFFFFFF);
-    BYTE head[8];
-    Put32(head, DWORD(size));
-    for (int i = 0; i < 4; ++i) {
-        head[4 + i] = BYTE(type[i]);
+// The file is put together in memory and handed to the stream in one write: a memory stream
+// would otherwise grow (and copy itself) once for every piece.
+class ChunkBuffer {
+public:
+    explicit ChunkBuffer(size_t expected) { bytes.reserve(expected); }
+
+    void Raw(const BYTE* data, size_t size) { bytes.insert(bytes.end(), data, data + size); }
+    // A chunk whose CRC is known (computed over its type and data), or 0 to compute it here.
+    void Chunk(const char* type, const BYTE* data, size_t size, bool crcKnown = false, DWORD crc = 0)
+    {
+        CheckArg(size <= 0x7FFFFFFF);
+        BYTE head[8];
+        Put32(head, DWORD(size));
+        for (int i = 0; i < 4; ++i) {
+            head[4 + i] = BYTE(type[i]);
+        }
+        if (!crcKnown) {
+            crc = Crc32(Crc32(0, head + 4, 4), data, size);
+        }
+        BYTE tail[4];
+        Put32(tail, crc);
+        Raw(head, 8);
+        Raw(data, size);
+        Raw(tail, 4);
     }
-    DWORD crc = Crc32(0, head + 4, 4);
-    crc = Crc32(crc, data, size);
-    BYTE tail[4];
-    Put32(tail, crc);
-    WriteAll(stream, head, 8);
-    WriteAll(stream, data, size);
-    WriteAll(stream, tail, 4);
-}
+    void WriteTo(IStream* stream) const
+    {
+        const BYTE* data = bytes.data();
+        size_t size = bytes.size();
+        while (size > 0) {
+            const ULONG take = ULONG(std::min<size_t>(size, 1u << 30));
+            ULONG written = 0;
+            CheckHr(stream->Write(data, take, &written));
+            if (written != take) {
+                throw Exception(static_cast<DWORD>(STG_E_MEDIUMFULL));
+            }
+            data += take;
+            size -= take;
+        }
+    }
+
+private:
+    std::vector<BYTE> bytes;
+};
 
 }  // namespace
 
@@ -246,33 +297,44 @@ void Write(IWICBitmapSource* source, IStream* stream, UINT wanted)
         adler = Deflate::Adler32Join(adler, job->adler, job->filteredSize);
     }
 
-    static const BYTE signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    WriteAll(stream, signature, sizeof signature);
-    BYTE header[13] = {};
-    Put32(header, width);
-    Put32(header + 4, height);
-    header[8] = 8;  // bits per sample
-    header[9] = 2;  // RGB
-    WriteChunk(stream, "IHDR", header, sizeof header);
-    if (dpiX > 0 && dpiY > 0) {
-        // Pixels per metre, rounded, as the platform's encoder writes them.
-        BYTE physical[9];
-        Put32(physical, DWORD(dpiX / 0.0254 + 0.5));
-        Put32(physical + 4, DWORD(dpiY / 0.0254 + 0.5));
-        physical[8] = 1;  // the unit is the metre
-        WriteChunk(stream, "pHYs", physical, sizeof physical);
-    }
-    // The zlib header (deflate, 32 KiB window, default level), each strip, then the checksum
-    // of all the filtered rows.
-    static const BYTE zlibHeader[2] = {0x78, 0x9C};
-    WriteChunk(stream, "IDAT", zlibHeader, sizeof zlibHeader);
+    size_t expected = 128;
     for (const auto& job : jobs) {
-        WriteChunk(stream, "IDAT", job->compressed.data(), job->compressed.size());
+        expected += job->compressed.size() + 12;
     }
-    BYTE check[4];
-    Put32(check, adler);
-    WriteChunk(stream, "IDAT", check, sizeof check);
-    WriteChunk(stream, "IEND", nullptr, 0);
+    try {
+        ChunkBuffer file(expected);
+        static const BYTE signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        file.Raw(signature, sizeof signature);
+        BYTE header[13] = {};
+        Put32(header, width);
+        Put32(header + 4, height);
+        header[8] = 8;  // bits per sample
+        header[9] = 2;  // RGB
+        file.Chunk("IHDR", header, sizeof header);
+        if (dpiX > 0 && dpiY > 0) {
+            // Pixels per metre, rounded, as the platform's encoder writes them.
+            BYTE physical[9];
+            Put32(physical, DWORD(dpiX / 0.0254 + 0.5));
+            Put32(physical + 4, DWORD(dpiY / 0.0254 + 0.5));
+            physical[8] = 1;  // the unit is the metre
+            file.Chunk("pHYs", physical, sizeof physical);
+        }
+        // The zlib header (deflate, 32 KiB window, default level), each strip, then the checksum
+        // of all the filtered rows.
+        static const BYTE zlibHeader[2] = {0x78, 0x9C};
+        file.Chunk("IDAT", zlibHeader, sizeof zlibHeader);
+        for (auto& job : jobs) {
+            file.Chunk("IDAT", job->compressed.data(), job->compressed.size(), true, job->crc);
+            std::vector<BYTE>().swap(job->compressed);
+        }
+        BYTE check[4];
+        Put32(check, adler);
+        file.Chunk("IDAT", check, sizeof check);
+        file.Chunk("IEND", nullptr, 0);
+        file.WriteTo(stream);
+    } catch (const std::bad_alloc&) {
+        throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+    }
 }
 
 }  // namespace PngWriter
