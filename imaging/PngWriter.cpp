@@ -8,6 +8,7 @@
 #include "foundation/Allocator.h"
 #include "foundation/Check.h"
 #include "foundation/Crc32.h"
+#include "foundation/Event.h"
 #include "foundation/SafeThread.h"
 #include "imaging/Deflate.h"
 #include "imaging/WIC.h"
@@ -47,15 +48,52 @@ struct Magnitudes {
 const Magnitudes magnitude;
 
 // One strip of rows: filtered, compressed and checked on a thread of its own.
+// The pixels the strips read: the threads are started while the pixels are still being
+// read (starting a thread costs about as much as reading a screen), and wait for ready.
+struct SharedPixels {
+    const BYTE* data = nullptr;
+    UINT stride = 0;
+    Event ready;
+    bool cancelled = false;  // written before ready is set, read after it
+};
+
+// Sets ready on every path, as cancelled unless the pixels were read: no thread is left
+// waiting.
+class ReadyOnExit {
+public:
+    explicit ReadyOnExit(SharedPixels& shared) : shared(shared) {}
+    ReadyOnExit(const ReadyOnExit&) = delete;
+    ReadyOnExit& operator=(const ReadyOnExit&) = delete;
+    ~ReadyOnExit()
+    {
+        if (!read) {
+            shared.cancelled = true;
+        }
+        shared.ready.set();
+    }
+    void Read()
+    {
+        read = true;
+        shared.ready.set();
+    }
+
+private:
+    SharedPixels& shared;
+    bool read = false;
+};
+
 class Strip : public SafeThread {
 public:
-    Strip(const BYTE* pixels, UINT stride, UINT width, UINT firstRow, UINT endRow, bool last)
-        : pixels(pixels), stride(stride), width(width), firstRow(firstRow), endRow(endRow), last(last) {}
+    Strip(const SharedPixels& shared, UINT width, UINT firstRow, UINT endRow, bool last)
+        : shared(shared), width(width), firstRow(firstRow), endRow(endRow), last(last) {}
     ~Strip() override { stop(); }
 
     DWORD run(UINT_PTR) override
     {
-        Work();
+        shared.ready.wait(INFINITE);
+        if (!shared.cancelled) {
+            Work();
+        }
         return 0;
     }
 
@@ -84,7 +122,7 @@ private:
     // Row y in RGB order.
     void Row(UINT y, BYTE* rgb) const
     {
-        const BYTE* bgr = pixels + size_t(y) * stride;
+        const BYTE* bgr = shared.data + size_t(y) * shared.stride;
         for (UINT x = 0; x < width; ++x) {
             rgb[3 * x] = bgr[3 * x + 2];
             rgb[3 * x + 1] = bgr[3 * x + 1];
@@ -173,8 +211,7 @@ private:
         }
     }
 
-    const BYTE* pixels;
-    UINT stride;
+    const SharedPixels& shared;
     UINT width;
     UINT firstRow;
     UINT endRow;
@@ -252,7 +289,10 @@ void Write(IWICBitmapSource* source, IStream* stream, UINT wanted)
     const UINT stride = WIC::GetStride(width, 24);
     const UINT bytes = WIC::GetBufferSize(stride, height);
     std::unique_ptr<BYTE, PixelBufferFree> pixels(static_cast<BYTE*>(processAllocator.allocate(bytes, false)));
-    CheckHr(source->CopyPixels(nullptr, stride, bytes, pixels.get()));
+    SharedPixels shared;
+    shared.data = pixels.get();
+    shared.stride = stride;
+    shared.ready.create();
 
     UINT strips = wanted;
     if (strips == 0) {
@@ -267,8 +307,9 @@ void Write(IWICBitmapSource* source, IStream* stream, UINT wanted)
         for (UINT i = 0; i < strips; ++i) {
             const UINT first = UINT(uint64_t(height) * i / strips);
             const UINT end = UINT(uint64_t(height) * (i + 1) / strips);
-            jobs.emplace_back(CheckAlloc(new (std::nothrow) Strip(pixels.get(), stride, width, first, end, i + 1 == strips)));
+            jobs.emplace_back(CheckAlloc(new (std::nothrow) Strip(shared, width, first, end, i + 1 == strips)));
         }
+        ReadyOnExit release(shared);
         // The first strip is this thread's own; a thread that cannot start leaves its strip
         // to this thread too.
         std::vector<Strip*> here = {jobs[0].get()};
@@ -277,6 +318,8 @@ void Write(IWICBitmapSource* source, IStream* stream, UINT wanted)
                 here.push_back(jobs[i].get());
             }
         }
+        CheckHr(source->CopyPixels(nullptr, stride, bytes, pixels.get()));
+        release.Read();
         for (Strip* strip : here) {
             strip->Work();
         }

@@ -132,32 +132,6 @@ IWICBitmap* IndexedBitmap()
     return bitmap;
 }
 
-// A source that fails to give its pixels, as a broken chain would.
-class FailingSource : public IWICBitmapSource {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IWICBitmapSource) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
-    HRESULT STDMETHODCALLTYPE GetSize(UINT* w, UINT* h) override { *w = 64; *h = 64; return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* f) override
-    {
-        *f = GUID_WICPixelFormat24bppBGR;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetResolution(double* x, double* y) override { *x = *y = 96; return S_OK; }
-    HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette*) override { return WINCODEC_ERR_PALETTEUNAVAILABLE; }
-    HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect*, UINT, UINT, BYTE*) override { return E_ACCESSDENIED; }
-    ULONG refs = 1;
-};
 
 }  // namespace
 

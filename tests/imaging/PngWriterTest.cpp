@@ -135,6 +135,19 @@ TEST(PngWriter, OnlyTwentyFourBitSourcesAreTaken)
     EXPECT_EQ(CodeOf([&] { PngWriter::Write(bitmap.Get(), stream.Get()); }), DWORD(ERROR_INVALID_PARAMETER));
 }
 
+// The strips' threads start while the pixels are read; a read that fails ends them all and
+// raises the reader's code.
+TEST(PngWriter, AFailedReadRaisesItsCode)
+{
+    FailingSource failing(2000, 300);
+    ComPtr<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    for (UINT strips : {1u, 0u}) {
+        EXPECT_EQ(CodeOf([&] { PngWriter::Write(&failing, stream.Get(), strips); }), DWORD(E_ACCESSDENIED));
+    }
+    EXPECT_EQ(failing.refs, 1u);
+}
+
 TEST(Deflate, ChecksumsOfPiecesJoinToTheChecksumOfTheWhole)
 {
     std::vector<BYTE> data(200000);
