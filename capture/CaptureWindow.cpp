@@ -1,0 +1,248 @@
+#include "capture/CaptureWindow.h"
+#include <wrl/client.h>
+#include <algorithm>
+#include "capture/WindowBounds.h"
+#include "foundation/Check.h"
+#include "foundation/wstring.h"
+#include "resources/resource.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+Point CursorPosition()
+{
+    POINT position = {0, 0};
+    CheckWin32(GetCursorPos(&position));
+    return Point(position);
+}
+
+// The family to write the label in: the named one where it is installed, else the first
+// family the system has, so that the label is drawn on a system without that font.
+wstring InstalledFamily(IDWriteFactory* factory, const wstring& wanted)
+{
+    ComPtr<IDWriteFontCollection> fonts;
+    CheckHr(factory->GetSystemFontCollection(&fonts, FALSE));
+    UINT32 index = 0;
+    BOOL exists = FALSE;
+    CheckHr(fonts->FindFamilyName(wanted.c_str(), &index, &exists));
+    if (exists || fonts->GetFontFamilyCount() == 0) {
+        return wanted;
+    }
+    ComPtr<IDWriteFontFamily> family;
+    CheckHr(fonts->GetFontFamily(0, &family));
+    ComPtr<IDWriteLocalizedStrings> names;
+    CheckHr(family->GetFamilyNames(&names));
+    UINT32 length = 0;
+    CheckHr(names->GetStringLength(0, &length));
+    wstring name;
+    CheckHr(names->GetString(0, name.setLength(int(length)), length + 1));
+    return name;
+}
+
+}  // namespace
+
+CaptureWindow::CaptureWindow()
+    : ownerWindow(nullptr),
+      cancelled(false),
+      targetWindow(nullptr),
+      rendererAttached(false),
+      mode(0),
+      dragging(false),
+      textFormat(nullptr)
+{
+    ComPtr<IDWriteFactory> factory;
+    CheckHr(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                                reinterpret_cast<IUnknown**>(factory.GetAddressOf())));
+    wchar_t locale[101];
+    CheckWin32(GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_SNAME, locale, 101));
+    const wstring family = InstalledFamily(factory.Get(), wstring::loadString(IDS_OVERLAY_FONT));
+    ComPtr<IDWriteTextFormat> format;
+    CheckHr(factory->CreateTextFormat(family.c_str(), nullptr, DWRITE_FONT_WEIGHT_NORMAL,
+                                      DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 32.0f,
+                                      locale, &format));
+    CheckHr(format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER));
+    CheckHr(format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER));
+    CheckHr(format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP));
+    textFormat = format.Detach();
+}
+
+CaptureWindow::~CaptureWindow()
+{
+    if (textFormat != nullptr) {
+        textFormat->Release();
+        textFormat = nullptr;
+    }
+    // The finder stops its thread as a member; the renderer detaches and the window goes
+    // with the bases.
+}
+
+void CaptureWindow::OnException(const Exception& exception)
+{
+    cancelled = true;
+    if (IsWindow(hwnd)) {
+        PostMessageW(hwnd, FinishMessage, 0, 0);
+    }
+}
+
+void CaptureWindow::Start(int newMode)
+{
+    if (!rendererAttached) {
+        // The surface keeps the size the window has now (the virtual screen) for good.
+        const Rect client = GetClientRect();
+        Attach(LiveHandle(), client.GetSize(), 1.0f, 1.0f);
+        rendererAttached = true;
+    }
+    mode = newMode;
+    if (mode == 1 || mode == 2) {
+        finder.SetNotifyWindow(LiveHandle());
+    }
+    cancelled = false;
+    targetWindow = nullptr;
+    captureRect = Rect();
+    Render();
+}
+
+void CaptureWindow::Finish()
+{
+    if (dragging) {
+        // A selection that ends during a drag lets the mouse go with it.
+        dragging = false;
+        if (GetCapture() == hwnd) {
+            ReleaseCapture();
+        }
+    }
+    if (!IsVisible()) {
+        return;  // already ended once
+    }
+    Hide();
+    Move(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0);
+    PostMessageW(ownerWindow, CaptureMessage, 0, 0);
+}
+
+void CaptureWindow::SetRect(const Rect& rect)
+{
+    if (!EqualRect(&rect, &captureRect)) {
+        captureRect = rect;
+        Render();
+    }
+}
+
+void CaptureWindow::RegionMove()
+{
+    pointer = CursorPosition();
+    // Both corner pixels belong to the rectangle.
+    captureRect = Rect(std::min(dragStart.x, pointer.x), std::min(dragStart.y, pointer.y),
+                       std::max(dragStart.x, pointer.x) + 1, std::max(dragStart.y, pointer.y) + 1);
+    Render();
+}
+
+void CaptureWindow::WindowMove()
+{
+    targetWindow = finder.WindowAtPoint(CursorPosition(), ownerWindow);
+    SetRect(IntersectRects(WindowBounds(targetWindow), VirtualScreenRect()));
+}
+
+LRESULT CaptureWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case CaptureMessage:
+        Start(static_cast<int>(wParam));
+        return 0;
+    case WM_SETCURSOR:
+        if (mode == 0) {
+            SetCursor(LoadCursorW(nullptr, IDC_CROSS));
+            return 0;
+        }
+        if (mode == 1 || mode == 2) {
+            SetCursor(LoadCursorW(nullptr, IDC_HAND));
+            return 0;
+        }
+        break;
+    case WM_LBUTTONDOWN:
+        if (mode == 0) {
+            SetCapture(window);
+            dragging = true;
+            pointer = CursorPosition();
+            dragStart = pointer;
+            captureRect = Rect(pointer.x, pointer.y, pointer.x, pointer.y);
+            Render();
+        } else {
+            CheckWin32(PostMessageW(window, FinishMessage, 0, 0));
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+        if (mode == 0) {
+            if (dragging) {
+                RegionMove();
+            }
+        } else if (mode == 1) {
+            WindowMove();
+        } else if (mode == 2) {
+            finder.Request(CursorPosition(), ownerWindow);
+        }
+        return 0;
+    case ElementResultMessage: {
+        HWND resultWindow = nullptr;
+        const Rect result = finder.GetResult(resultWindow);
+        targetWindow = resultWindow;
+        SetRect(result);
+        return 0;
+    }
+    case WM_LBUTTONUP:
+        if (mode == 0 && dragging) {
+            ReleaseCapture();
+            dragging = false;
+            SendMessageW(window, FinishMessage, 0, 0);
+        }
+        return 0;
+    case WM_RBUTTONDOWN:
+        if (mode == 0 && dragging) {
+            ReleaseCapture();
+            dragging = false;
+            captureRect = Rect();
+            Render();
+        }
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_CANCELMODE:
+        if (IsVisible()) {
+            cancelled = true;
+        }
+        Finish();
+        return 0;
+    case FinishMessage:
+        Finish();
+        return 0;
+    default:
+        break;
+    }
+    return UserWindow::WindowProc(window, message, wParam, lParam);
+}
+
+void CaptureWindow::OnRender(ID2D1DeviceContext* context)
+{
+    // Screen coordinates straight in, whatever monitor lies left of or above the primary.
+    context->SetTransform(D2D1::Matrix3x2F::Translation(
+        -float(GetSystemMetrics(SM_XVIRTUALSCREEN)), -float(GetSystemMetrics(SM_YVIRTUALSCREEN))));
+    context->Clear(D2D1::ColorF(0, 0, 0, 0));
+    context->Clear(D2D1::ColorF(1.0f, 1.0f, 1.0f, 0.75f));
+    const D2D1_RECT_F rect = D2D1::RectF(float(captureRect.left), float(captureRect.top),
+                                         float(captureRect.right), float(captureRect.bottom));
+    context->PushAxisAlignedClip(rect, D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    context->Clear(D2D1::ColorF(0, 0, 0, 0));
+    context->PopAxisAlignedClip();
+
+    ComPtr<ID2D1SolidColorBrush> blue;
+    CheckHr(context->CreateSolidColorBrush(D2D1::ColorF(0, 0, 1.0f, 1.0f), &blue));
+    context->DrawRectangle(rect, blue.Get(), 1.0f);
+
+    const LONG width = captureRect.right - captureRect.left;
+    const LONG height = captureRect.bottom - captureRect.top;
+    if (mode == 0 && width > 0 && height > 0) {
+        wchar_t text[40];
+        const int length = wsprintfW(text, L"%d x %d", int(width), int(height));
+        context->DrawText(text, UINT32(length), textFormat, rect, blue.Get());
+    }
+}

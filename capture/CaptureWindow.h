@@ -1,0 +1,66 @@
+#pragma once
+#include <windows.h>
+#include <dwrite.h>
+#include "capture/ElementFinder.h"
+#include "framework/Geometry.h"
+#include "framework/Window.h"
+#include "framework/WindowRenderer.h"
+
+// The full-screen overlay on which the user drags a rectangle (region mode), or picks the
+// top-level window (window mode) or the UI element (element mode) under the pointer. It veils
+// the screen in translucent white, leaves the chosen rectangle clear with a blue frame, and in
+// region mode writes the rectangle's size in its middle. When the user has chosen or
+// cancelled it hides itself and posts CaptureMessage (wParam 0) to ownerWindow, which then
+// reads cancelled, captureRect and targetWindow.
+//
+// The owner registers the window class "CaptureWindow" and creates the window hidden, as a
+// WS_POPUP of size 0 × 0 at the virtual screen's origin, with the extended style
+// DComp2d::RendererExStyle(). To start a selection it moves the window over the virtual
+// screen, sends CaptureMessage with the mode in wParam (0 region, 1 window, 2 element) and
+// shows the window.
+class CaptureWindow : public UserWindow, public DComp2d::WindowRenderer {
+public:
+    // Owner → overlay: start (wParam = mode); overlay → owner: the selection has ended.
+    static const UINT CaptureMessage = 0x8065;
+    // Overlay → itself: end the selection, not cancelled.
+    static const UINT FinishMessage = 0x8001;
+    // The finder's thread → overlay: a new element result is ready.
+    static const UINT ElementResultMessage = ElementFinder::ElementResultMessage;
+
+    // Exception when DirectWrite, the locale name or the label's text format cannot be had.
+    CaptureWindow();
+    ~CaptureWindow() override;
+
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnCommand(HWND window, int id, int notifyCode) override {}
+    void OnStdException(const std::exception& exception) override {}
+    // Ends the selection as cancelled.
+    void OnException(const Exception& exception) override;
+    void OnRender(ID2D1DeviceContext* deviceContext) override;
+
+    // The window that receives the end message and that targeting skips; set by the owner.
+    HWND ownerWindow;
+    // The last selection ended by cancellation.
+    bool cancelled;
+    // The result in virtual-screen pixels, right and bottom exclusive.
+    Rect captureRect;
+    // Window and element modes: the top-level window of the result; null in region mode.
+    HWND targetWindow;
+
+    int GetMode() const { return mode; }
+
+private:
+    void Start(int newMode);
+    void Finish();
+    void RegionMove();
+    void WindowMove();
+    void SetRect(const Rect& rect);
+
+    bool rendererAttached;
+    int mode;
+    Point dragStart;
+    Point pointer;
+    bool dragging;
+    ElementFinder finder;
+    IDWriteTextFormat* textFormat;
+};

@@ -1,0 +1,387 @@
+#include "framework/FrameBuffer.h"
+#include <commctrl.h>
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+#include "foundation/Check.h"
+
+namespace DComp2d {
+
+namespace {
+
+const UINT_PTR SubclassId = 0x51564652;  // one frame buffer per window
+
+// x / 255, rounded, for 0 <= x <= 65535.
+inline UINT Div255(UINT x)
+{
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+inline void BlendPixel(BYTE* d, UINT b, UINT g, UINT r, UINT a)
+{
+    if (a == 255) {
+        d[0] = BYTE(b);
+        d[1] = BYTE(g);
+        d[2] = BYTE(r);
+        d[3] = 255;
+    } else if ((a | b | g | r) != 0) {
+        const UINT keep = 255 - a;
+        d[0] = BYTE(b + Div255(d[0] * keep));
+        d[1] = BYTE(g + Div255(d[1] * keep));
+        d[2] = BYTE(r + Div255(d[2] * keep));
+        d[3] = BYTE(a + Div255(d[3] * keep));
+    }
+}
+
+// One axis of a linear interpolation: for each destination position, the two source
+// positions and the weight of the second in 1/256.
+struct Taps {
+    std::vector<LONG> first;
+    std::vector<LONG> second;
+    std::vector<UINT> weight;
+};
+
+Taps MakeTaps(LONG from, LONG count, float scale, LONG sourceCount)
+{
+    Taps taps;
+    taps.first.resize(size_t(count));
+    taps.second.resize(size_t(count));
+    taps.weight.resize(size_t(count));
+    for (LONG i = 0; i < count; ++i) {
+        // The centre of the destination pixel, in source pixels.
+        double u = (double(from + i) + 0.5) / double(scale) - 0.5;
+        if (u < 0) {
+            u = 0;
+        }
+        if (u > double(sourceCount - 1)) {
+            u = double(sourceCount - 1);
+        }
+        const LONG x0 = LONG(std::floor(u));
+        taps.first[size_t(i)] = x0;
+        taps.second[size_t(i)] = x0 + 1 < sourceCount ? x0 + 1 : x0;
+        taps.weight[size_t(i)] = UINT(std::lround((u - double(x0)) * 256.0));
+    }
+    return taps;
+}
+
+// The part of area that the frame scaled by (scaleX, scaleY) covers.
+RECT CoveredArea(const FrameBlend& blend)
+{
+    const bool unit = blend.scaleX == 1.0f && blend.scaleY == 1.0f;
+    const LONG width = unit ? blend.frameSize.cx : LONG(float(blend.frameSize.cx) * blend.scaleX);
+    const LONG height = unit ? blend.frameSize.cy : LONG(float(blend.frameSize.cy) * blend.scaleY);
+    RECT covered = {0, 0, width, height};
+    RECT result;
+    if (!IntersectRect(&result, &covered, &blend.area)) {
+        SetRectEmpty(&result);
+    }
+    return result;
+}
+
+}  // namespace
+
+void FrameBitmap::Create(const Size& wanted)
+{
+    Destroy();
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = wanted.cx;
+    info.bmiHeader.biHeight = -wanted.cy;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    dc = CheckWin32(CreateCompatibleDC(nullptr));
+    void* pixels = nullptr;
+    section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (section == nullptr) {
+        const DWORD error = GetLastError();
+        Destroy();
+        throw Exception(error != 0 ? error : ERROR_NOT_ENOUGH_MEMORY);
+    }
+    previous = SelectObject(dc, section);
+    bits = static_cast<BYTE*>(pixels);
+    size = wanted;
+}
+
+void FrameBitmap::Destroy()
+{
+    if (dc != nullptr && previous != nullptr) {
+        SelectObject(dc, previous);
+    }
+    if (section != nullptr) {
+        DeleteObject(section);
+    }
+    if (dc != nullptr) {
+        DeleteDC(dc);
+    }
+    dc = nullptr;
+    section = nullptr;
+    previous = nullptr;
+    bits = nullptr;
+    size = Size();
+}
+
+void BlendFrame(const FrameBlend& blend)
+{
+    const RECT covered = CoveredArea(blend);
+    if (IsRectEmpty(&covered)) {
+        return;
+    }
+    const LONG width = covered.right - covered.left;
+    const LONG height = covered.bottom - covered.top;
+    BYTE* out = blend.destination + (covered.top - blend.area.top) * blend.destinationStride +
+                (covered.left - blend.area.left) * 4;
+
+    if (blend.scaleX == 1.0f && blend.scaleY == 1.0f) {
+        for (LONG y = 0; y < height; ++y) {
+            const BYTE* s = blend.frame + (covered.top + y) * blend.frameStride + covered.left * 4;
+            BYTE* d = out + y * blend.destinationStride;
+            for (LONG x = 0; x < width; ++x, s += 4, d += 4) {
+                BlendPixel(d, s[0], s[1], s[2], s[3]);
+            }
+        }
+        return;
+    }
+
+    const Taps columns = MakeTaps(covered.left, width, blend.scaleX, blend.frameSize.cx);
+    const Taps rows = MakeTaps(covered.top, height, blend.scaleY, blend.frameSize.cy);
+    for (LONG y = 0; y < height; ++y) {
+        const BYTE* row0 = blend.frame + rows.first[size_t(y)] * blend.frameStride;
+        const BYTE* row1 = blend.frame + rows.second[size_t(y)] * blend.frameStride;
+        const UINT wy = rows.weight[size_t(y)];
+        BYTE* d = out + y * blend.destinationStride;
+        for (LONG x = 0; x < width; ++x, d += 4) {
+            const LONG x0 = columns.first[size_t(x)] * 4;
+            const LONG x1 = columns.second[size_t(x)] * 4;
+            const UINT wx = columns.weight[size_t(x)];
+            UINT channel[4];
+            for (int c = 0; c < 4; ++c) {
+                const UINT top = row0[x0 + c] * (256 - wx) + row0[x1 + c] * wx;
+                const UINT bottom = row1[x0 + c] * (256 - wx) + row1[x1 + c] * wx;
+                channel[c] = (top * (256 - wy) + bottom * wy + 32768) >> 16;
+            }
+            BlendPixel(d, channel[0], channel[1], channel[2], channel[3]);
+        }
+    }
+}
+
+FrameBuffer::FrameBuffer(HWND window, const Size& size, float scaleX, float scaleY)
+    : window(window),
+      topLevel((GetWindowLongW(window, GWL_STYLE) & WS_CHILD) == 0),
+      subclassed(false),
+      scaleX(scaleX),
+      scaleY(scaleY),
+      target(nullptr),
+      context(nullptr)
+{
+    if (size.cx <= 0 || size.cy <= 0) {
+        throw Exception(static_cast<DWORD>(E_INVALIDARG));
+    }
+    try {
+        frame.Create(size);
+        ID2D1Factory* factory = nullptr;
+        CheckHr(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory),
+                                  nullptr, reinterpret_cast<void**>(&factory)));
+        // One unit is one frame pixel, as on a swap chain's buffer.
+        const D2D1_RENDER_TARGET_PROPERTIES properties = {
+            D2D1_RENDER_TARGET_TYPE_DEFAULT,
+            {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED},
+            96.0f,
+            96.0f,
+            D2D1_RENDER_TARGET_USAGE_NONE,
+            D2D1_FEATURE_LEVEL_DEFAULT};
+        const HRESULT made = factory->CreateDCRenderTarget(&properties, &target);
+        factory->Release();
+        CheckHr(made);
+        const RECT whole = {0, 0, size.cx, size.cy};
+        CheckHr(target->BindDC(frame.GetDC(), &whole));
+        CheckHr(target->QueryInterface(__uuidof(ID2D1DeviceContext),
+                                       reinterpret_cast<void**>(&context)));
+        CheckWin32(SetWindowSubclass(window, SubclassProc, SubclassId,
+                                     reinterpret_cast<DWORD_PTR>(this)));
+        subclassed = true;
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+FrameBuffer::~FrameBuffer()
+{
+    Release();
+}
+
+void FrameBuffer::Release()
+{
+    if (subclassed && IsWindow(window)) {
+        RemoveWindowSubclass(window, SubclassProc, SubclassId);
+        // What the window shows from here on is no longer this frame.
+        InvalidateRect(window, nullptr, TRUE);
+    }
+    subclassed = false;
+    if (context != nullptr) {
+        context->Release();
+        context = nullptr;
+    }
+    if (target != nullptr) {
+        target->Release();
+        target = nullptr;
+    }
+    frame.Destroy();
+    backdrop.Destroy();
+    scratch.Destroy();
+}
+
+void FrameBuffer::Present()
+{
+    GdiFlush();
+    if (IsWindow(window)) {
+        InvalidateRect(window, nullptr, FALSE);
+    }
+}
+
+LRESULT CALLBACK FrameBuffer::SubclassProc(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam, UINT_PTR id, DWORD_PTR data)
+{
+    FrameBuffer* self = reinterpret_cast<FrameBuffer*>(data);
+    switch (message) {
+    case WM_ERASEBKGND:
+        // The paint below covers every pixel, backdrop included.
+        return 1;
+    case WM_PAINT:
+        try {
+            self->Paint();
+        } catch (const Exception&) {
+            // Nothing to show this time (no memory for the area); the next paint tries again.
+        }
+        return 0;
+    case WM_WINDOWPOSCHANGING: {
+        const WINDOWPOS* position = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (self->topLevel && (position->flags & SWP_SHOWWINDOW) != 0 && !IsWindowVisible(window)) {
+            self->GrabBackdrop(*position);
+        }
+        break;
+    }
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(window, SubclassProc, id);
+        self->subclassed = false;
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void FrameBuffer::GrabBackdrop(const WINDOWPOS& position)
+{
+    // The client area where the window is about to appear, in screen coordinates.
+    RECT windowRect;
+    GetWindowRect(window, &windowRect);
+    POINT clientOrigin = {0, 0};
+    ClientToScreen(window, &clientOrigin);
+    RECT client;
+    ::GetClientRect(window, &client);
+    LONG x = clientOrigin.x;
+    LONG y = clientOrigin.y;
+    LONG width = client.right;
+    LONG height = client.bottom;
+    if ((position.flags & SWP_NOMOVE) == 0) {
+        x += position.x - windowRect.left;
+        y += position.y - windowRect.top;
+    }
+    if ((position.flags & SWP_NOSIZE) == 0) {
+        width += position.cx - (windowRect.right - windowRect.left);
+        height += position.cy - (windowRect.bottom - windowRect.top);
+    }
+    if (width <= 0 || height <= 0) {
+        backdrop.Destroy();
+        return;
+    }
+    try {
+        if (backdrop.GetSize() != Size(width, height)) {
+            backdrop.Create(Size(width, height));
+        }
+    } catch (const Exception&) {
+        return;  // shown over black
+    }
+    HDC screen = GetDC(nullptr);
+    if (screen != nullptr) {
+        BitBlt(backdrop.GetDC(), 0, 0, width, height, screen, x, y, SRCCOPY | CAPTUREBLT);
+        ReleaseDC(nullptr, screen);
+    }
+}
+
+RECT FrameBuffer::VisibleArea(const RECT& area) const
+{
+    RECT client;
+    ::GetClientRect(window, &client);
+    RECT visible;
+    if (!IntersectRect(&visible, &area, &client)) {
+        SetRectEmpty(&visible);
+        return visible;
+    }
+    HWND child = window;
+    while ((GetWindowLongW(child, GWL_STYLE) & WS_CHILD) != 0) {
+        HWND parent = GetParent(child);
+        if (parent == nullptr) {
+            break;
+        }
+        RECT parentClient;
+        ::GetClientRect(parent, &parentClient);
+        MapWindowPoints(parent, window, reinterpret_cast<POINT*>(&parentClient), 2);
+        if (!IntersectRect(&visible, &visible, &parentClient)) {
+            SetRectEmpty(&visible);
+            break;
+        }
+        child = parent;
+    }
+    return visible;
+}
+
+void FrameBuffer::Paint()
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    if (dc == nullptr) {
+        ThrowLastError();
+    }
+    struct End {
+        HWND window;
+        PAINTSTRUCT* paint;
+        ~End() { EndPaint(window, paint); }
+    } end{window, &paint};
+    const RECT area = VisibleArea(paint.rcPaint);
+    if (!IsRectEmpty(&area)) {
+        ComposeArea(dc, area);
+    }
+}
+
+void FrameBuffer::ComposeArea(HDC dc, const RECT& area)
+{
+    const LONG width = area.right - area.left;
+    const LONG height = area.bottom - area.top;
+    if (scratch.GetSize().cx < width || scratch.GetSize().cy < height) {
+        scratch.Create(Size(std::max(width, scratch.GetSize().cx),
+                            std::max(height, scratch.GetSize().cy)));
+    }
+    HDC compose = scratch.GetDC();
+    if (topLevel) {
+        PatBlt(compose, 0, 0, width, height, BLACKNESS);
+        if (backdrop.GetBits() != nullptr) {
+            BitBlt(compose, 0, 0, width, height, backdrop.GetDC(), area.left, area.top, SRCCOPY);
+        }
+    } else {
+        HBRUSH brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(window, GCLP_HBRBACKGROUND));
+        const RECT whole = {0, 0, width, height};
+        FillRect(compose, &whole, brush != nullptr ? brush : GetSysColorBrush(COLOR_WINDOW));
+    }
+    GdiFlush();
+    FrameBlend blend = {frame.GetBits(), frame.GetSize(), frame.GetStride(), scaleX, scaleY,
+                        scratch.GetBits(), scratch.GetStride(), area};
+    BlendFrame(blend);
+    BitBlt(dc, area.left, area.top, width, height, compose, 0, 0, SRCCOPY);
+}
+
+}  // namespace DComp2d

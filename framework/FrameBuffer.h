@@ -1,0 +1,92 @@
+#pragma once
+#include <windows.h>
+#include <d2d1_1.h>
+#include "framework/Geometry.h"
+
+namespace DComp2d {
+
+// A top-down premultiplied 32-bit DIB section selected into a memory device context of its
+// own; empty until Create succeeds.
+class FrameBitmap {
+public:
+    FrameBitmap() = default;
+    FrameBitmap(const FrameBitmap&) = delete;
+    FrameBitmap& operator=(const FrameBitmap&) = delete;
+    virtual ~FrameBitmap() { Destroy(); }
+
+    // Exception with the system error when the section or its device context cannot be made.
+    void Create(const Size& size);
+    void Destroy();
+
+    HDC GetDC() const { return dc; }
+    BYTE* GetBits() const { return bits; }
+    const Size& GetSize() const { return size; }
+    LONG GetStride() const { return size.cx * 4; }
+
+private:
+    HDC dc = nullptr;
+    HBITMAP section = nullptr;
+    HGDIOBJ previous = nullptr;
+    BYTE* bits = nullptr;
+    Size size;
+};
+
+// Where a frame of premultiplied 32-bit pixels, frameSize large, is blended over the pixels of
+// destination, which show the client area `area` of a window. The frame is scaled by (scaleX,
+// scaleY) from the client origin: pixel for pixel at a scale of 1 × 1, with linear
+// interpolation otherwise; nothing is drawn where the scaled frame does not reach.
+struct FrameBlend {
+    const BYTE* frame;
+    Size frameSize;
+    LONG frameStride;
+    float scaleX;
+    float scaleY;
+    BYTE* destination;
+    LONG destinationStride;
+    RECT area;
+};
+// destination = frame + destination × (1 − frame alpha), per channel, rounded.
+void BlendFrame(const FrameBlend& blend);
+
+// The renderer's surface on a system without a compositor: a frame of the renderer's size
+// drawn through a Direct2D DC render target, composed by the window's own paint over its
+// backdrop and scaled there. The backdrop of a child window is its class background; that of
+// a top-level window is the screen as it was just before the window was shown. The paint
+// touches only the visible part of the update area, so nothing the size of the scaled frame
+// is ever allocated. The window is subclassed for its paint while the frame is attached.
+class FrameBuffer {
+public:
+    // Exception with the HRESULT (E_INVALIDARG for an empty size) or the system error.
+    FrameBuffer(HWND window, const Size& size, float scaleX, float scaleY);
+    FrameBuffer(const FrameBuffer&) = delete;
+    FrameBuffer& operator=(const FrameBuffer&) = delete;
+    virtual ~FrameBuffer();
+
+    // Draws into the frame; owned by the frame buffer.
+    ID2D1DeviceContext* GetDeviceContext() const { return context; }
+    // Shows the frame that was just drawn: the window is invalidated and repaints from it.
+    void Present();
+
+private:
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam,
+                                         LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+    void Paint();
+    void ComposeArea(HDC dc, const RECT& area);
+    // The part of the client area that can be seen through the window's ancestors.
+    RECT VisibleArea(const RECT& area) const;
+    void GrabBackdrop(const WINDOWPOS& position);
+    void Release();
+
+    HWND window;
+    bool topLevel;
+    bool subclassed;
+    float scaleX;
+    float scaleY;
+    FrameBitmap frame;
+    FrameBitmap backdrop;
+    FrameBitmap scratch;
+    ID2D1DCRenderTarget* target;
+    ID2D1DeviceContext* context;
+};
+
+}  // namespace DComp2d

@@ -1,0 +1,265 @@
+#include "framework/WindowRenderer.h"
+#include <d3d11.h>
+#include <wrl/client.h>
+#include <new>
+#include "foundation/Check.h"
+#include "framework/CompositionApi.h"
+#include "framework/FrameBuffer.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace DComp2d {
+
+namespace {
+
+template <class T>
+void ReleaseMember(T*& member)
+{
+    if (member != nullptr) {
+        member->Release();
+        member = nullptr;
+    }
+}
+
+// A Direct3D 11 device that can share surfaces with Direct2D: hardware, then the reference
+// rasteriser, then WARP.
+ComPtr<ID3D11Device> CreateDevice()
+{
+    const D3D_DRIVER_TYPE types[] = {D3D_DRIVER_TYPE_HARDWARE, D3D_DRIVER_TYPE_REFERENCE,
+                                     D3D_DRIVER_TYPE_WARP};
+    HRESULT result = E_FAIL;
+    for (D3D_DRIVER_TYPE type : types) {
+        ComPtr<ID3D11Device> device;
+        result = D3D11CreateDevice(nullptr, type, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT,
+                                   nullptr, 0, D3D11_SDK_VERSION, &device, nullptr, nullptr);
+        if (SUCCEEDED(result)) {
+            return device;
+        }
+    }
+    throw Exception(static_cast<DWORD>(result));
+}
+
+// The DXGI side of a new device (which keeps the device alive).
+ComPtr<IDXGIDevice> CreateDxgiDevice()
+{
+    ComPtr<IDXGIDevice> dxgiDevice;
+    CheckHr(CreateDevice().As(&dxgiDevice));
+    return dxgiDevice;
+}
+
+// The function, or Exception with the HRESULT of the system error that kept it from loading.
+template <class F>
+F RequireFunction(const wchar_t* library, const char* name)
+{
+    F function = ResolveSystemFunction<F>(library, name);
+    if (function == nullptr) {
+        const DWORD error = GetLastError();
+        throw Exception(static_cast<DWORD>(HRESULT_FROM_WIN32(error != 0 ? error : ERROR_PROC_NOT_FOUND)));
+    }
+    return function;
+}
+
+DXGI_SWAP_CHAIN_DESC1 SwapChainDescription(const Size& size)
+{
+    DXGI_SWAP_CHAIN_DESC1 description = {};
+    description.Width = UINT(size.cx);
+    description.Height = UINT(size.cy);
+    description.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+    description.Stereo = FALSE;
+    description.SampleDesc.Count = 1;
+    description.SampleDesc.Quality = 0;
+    description.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    description.BufferCount = 2;
+    description.Scaling = DXGI_SCALING_STRETCH;
+    description.SwapEffect = DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL;
+    description.AlphaMode = DXGI_ALPHA_MODE_PREMULTIPLIED;
+    description.Flags = 0;
+    return description;
+}
+
+ComPtr<IDXGIFactory2> CreateFactory()
+{
+    auto create = RequireFunction<CreateDXGIFactory2Function>(L"dxgi.dll", "CreateDXGIFactory2");
+    ComPtr<IDXGIFactory2> factory;
+    CheckHr(create(0, __uuidof(IDXGIFactory2), &factory));
+    return factory;
+}
+
+CompositionChoice& ProcessChoice()
+{
+    static CompositionChoice choice(TryComposition);
+    return choice;
+}
+
+}  // namespace
+
+FARPROC SystemFunction(const wchar_t* library, const char* name)
+{
+    HMODULE module = GetModuleHandleW(library);
+    if (module == nullptr) {
+        module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (module == nullptr) {
+            return nullptr;
+        }
+    }
+    return GetProcAddress(module, name);
+}
+
+HRESULT TryComposition()
+{
+    try {
+        auto createDevice = RequireFunction<DCompositionCreateDeviceFunction>(
+            L"dcomp.dll", "DCompositionCreateDevice");
+        // Asked first without a rendering device: a system without a compositor says so
+        // at once, before a Direct3D device is made for nothing.
+        {
+            ComPtr<IDCompositionDevice> bare;
+            const HRESULT answer = createDevice(nullptr, __uuidof(IDCompositionDevice), &bare);
+            if (answer == E_NOTIMPL) {
+                return answer;
+            }
+        }
+        ComPtr<IDXGIDevice> dxgiDevice = CreateDxgiDevice();
+        ComPtr<IDXGIFactory2> factory = CreateFactory();
+        ComPtr<IDXGISwapChain1> chain;
+        const DXGI_SWAP_CHAIN_DESC1 description = SwapChainDescription(Size(1, 1));
+        CheckHr(factory->CreateSwapChainForComposition(dxgiDevice.Get(), &description, nullptr,
+                                                       &chain));
+        ComPtr<IDCompositionDevice> composition;
+        CheckHr(createDevice(dxgiDevice.Get(), __uuidof(IDCompositionDevice), &composition));
+        return S_OK;
+    } catch (const Exception& failure) {
+        const HRESULT code = static_cast<HRESULT>(failure.code);
+        return FAILED(code) ? code : E_FAIL;
+    }
+}
+
+bool CompositionChoice::Available()
+{
+    if (state < 0) {
+        state = SUCCEEDED(probe()) ? 1 : 0;
+    }
+    return state == 1;
+}
+
+bool CompositionAvailable()
+{
+    return ProcessChoice().Available();
+}
+
+DWORD RendererExStyle()
+{
+    return CompositionAvailable() ? WS_EX_NOREDIRECTIONBITMAP : 0;
+}
+
+WindowRenderer::WindowRenderer()
+    : swapChain(nullptr), deviceContext(nullptr), compositionTarget(nullptr), frameBuffer(nullptr)
+{
+}
+
+WindowRenderer::~WindowRenderer()
+{
+    Detach();
+}
+
+void WindowRenderer::Detach()
+{
+    ReleaseMember(compositionTarget);
+    ReleaseMember(deviceContext);
+    ReleaseMember(swapChain);
+    delete frameBuffer;
+    frameBuffer = nullptr;
+}
+
+void WindowRenderer::Attach(HWND window, const Size& size, float scaleX, float scaleY)
+{
+    Detach();
+    if (window == nullptr) {
+        return;
+    }
+    if (!CompositionAvailable()) {
+        FrameBuffer* made = CheckAlloc(new (std::nothrow) FrameBuffer(window, size, scaleX, scaleY));
+        frameBuffer = made;
+        deviceContext = made->GetDeviceContext();
+        deviceContext->AddRef();
+        return;
+    }
+    try {
+        AttachComposition(window, size, scaleX, scaleY);
+    } catch (...) {
+        Detach();
+        throw;
+    }
+}
+
+void WindowRenderer::AttachComposition(HWND window, const Size& size, float scaleX, float scaleY)
+{
+    ComPtr<IDXGIDevice> dxgiDevice = CreateDxgiDevice();
+    ComPtr<IDXGIFactory2> dxgiFactory = CreateFactory();
+    const DXGI_SWAP_CHAIN_DESC1 description = SwapChainDescription(size);
+    CheckHr(dxgiFactory->CreateSwapChainForComposition(dxgiDevice.Get(), &description, nullptr,
+                                                       &swapChain));
+
+    ComPtr<ID2D1Factory1> d2dFactory;
+    CheckHr(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory1),
+                              nullptr, &d2dFactory));
+    ComPtr<ID2D1Device> d2dDevice;
+    CheckHr(d2dFactory->CreateDevice(dxgiDevice.Get(), &d2dDevice));
+    CheckHr(d2dDevice->CreateDeviceContext(D2D1_DEVICE_CONTEXT_OPTIONS_NONE, &deviceContext));
+
+    ComPtr<IDXGISurface2> surface;
+    CheckHr(swapChain->GetBuffer(0, __uuidof(IDXGISurface2), &surface));
+    const D2D1_BITMAP_PROPERTIES1 properties = {
+        {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED},
+        0.0f,
+        0.0f,
+        D2D1_BITMAP_OPTIONS_TARGET | D2D1_BITMAP_OPTIONS_CANNOT_DRAW,
+        nullptr};
+    ComPtr<ID2D1Bitmap1> bitmap;
+    CheckHr(deviceContext->CreateBitmapFromDxgiSurface(surface.Get(), &properties, &bitmap));
+    deviceContext->SetTarget(bitmap.Get());
+
+    auto createComposition = RequireFunction<DCompositionCreateDeviceFunction>(
+        L"dcomp.dll", "DCompositionCreateDevice");
+    ComPtr<IDCompositionDevice> composition;
+    CheckHr(createComposition(dxgiDevice.Get(), __uuidof(IDCompositionDevice), &composition));
+    ReleaseMember(compositionTarget);
+    CheckHr(composition->CreateTargetForHwnd(window, TRUE, &compositionTarget));
+
+    ComPtr<IDCompositionVisual> visual;
+    CheckHr(composition->CreateVisual(&visual));
+    CheckHr(visual->SetContent(swapChain));
+    if (scaleX != 1.0f || scaleY != 1.0f) {
+        ComPtr<IDCompositionScaleTransform> scale;
+        CheckHr(composition->CreateScaleTransform(&scale));
+        CheckHr(scale->SetScaleX(scaleX));
+        CheckHr(scale->SetScaleY(scaleY));
+        CheckHr(visual->SetTransform(scale.Get()));
+        CheckHr(visual->SetBitmapInterpolationMode(DCOMPOSITION_BITMAP_INTERPOLATION_MODE_LINEAR));
+    }
+    CheckHr(compositionTarget->SetRoot(visual.Get()));
+    CheckHr(composition->Commit());
+}
+
+void WindowRenderer::Render()
+{
+    if (deviceContext == nullptr) {
+        throw Exception(static_cast<DWORD>(E_POINTER));
+    }
+    // Kept alive across OnRender, which may detach the renderer.
+    ComPtr<ID2D1DeviceContext> drawing(deviceContext);
+    drawing->BeginDraw();
+    OnRender(drawing.Get());
+    if (deviceContext == nullptr) {
+        drawing->EndDraw();
+        throw Exception(static_cast<DWORD>(E_POINTER));
+    }
+    CheckHr(deviceContext->EndDraw());
+    if (frameBuffer != nullptr) {
+        frameBuffer->Present();
+    } else {
+        CheckHr(swapChain->Present(1, 0));
+    }
+}
+
+}  // namespace DComp2d

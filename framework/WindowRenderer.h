@@ -1,0 +1,74 @@
+#pragma once
+#include <windows.h>
+#include <d2d1_1.h>
+#include <dxgi1_2.h>
+#include "framework/Geometry.h"
+
+struct IDCompositionTarget;
+
+namespace DComp2d {
+
+class FrameBuffer;
+
+// How a system answers the composition path: S_OK when a composition device and a swap chain
+// for composition can be made, else the failing call's HRESULT (E_NOTIMPL where the system
+// has no compositor).
+using CompositionProbe = HRESULT (*)();
+HRESULT TryComposition();
+
+// Decides once, by trying, whether windows are shown by the system compositor; every later
+// call gives the same answer without trying again.
+class CompositionChoice {
+public:
+    explicit CompositionChoice(CompositionProbe probe) : probe(probe) {}
+    virtual ~CompositionChoice() = default;
+    bool Available();
+
+private:
+    CompositionProbe probe;
+    int state = -1;  // -1 not tried yet, 0 no compositor, 1 compositor
+};
+
+// The process's choice: ask it before the first window drawn by a renderer is created.
+bool CompositionAvailable();
+// The extended style for a window that a renderer draws: WS_EX_NOREDIRECTIONBITMAP where the
+// compositor shows the renderer's surface, 0 where the program composes the frame into the
+// window's own surface itself.
+DWORD RendererExStyle();
+
+// Gives one window a Direct2D surface of a fixed pixel size, shown scaled by (scaleX, scaleY)
+// over the window's client area.
+//
+// With a compositor: a flip-model swap chain made for composition, a Direct2D device context
+// on its buffer, and a DirectComposition target whose one visual shows the swap chain.
+// Without one: a premultiplied 32-bit frame drawn by Direct2D, which the window's own paint
+// composes over its backdrop (see FrameBuffer). Derived classes see no difference.
+class WindowRenderer {
+public:
+    WindowRenderer();
+    WindowRenderer(const WindowRenderer&) = delete;
+    WindowRenderer& operator=(const WindowRenderer&) = delete;
+    virtual ~WindowRenderer();
+    // Draws one whole frame; the surface is not cleared first.
+    virtual void OnRender(ID2D1DeviceContext* deviceContext) = 0;
+
+    // Releases what is attached; then, unless window is null, builds the surface for it.
+    // Every failure raises Exception with its HRESULT and leaves the renderer detached.
+    void Attach(HWND window, const Size& size, float scaleX, float scaleY);
+    // Draws and presents one frame; Exception E_POINTER when detached.
+    void Render();
+    bool IsAttached() const { return deviceContext != nullptr; }
+
+protected:
+    IDXGISwapChain1* swapChain;
+    ID2D1DeviceContext* deviceContext;
+    IDCompositionTarget* compositionTarget;
+
+private:
+    void Detach();
+    void AttachComposition(HWND window, const Size& size, float scaleX, float scaleY);
+
+    FrameBuffer* frameBuffer;
+};
+
+}  // namespace DComp2d
