@@ -13,7 +13,8 @@ keep_wine_server
 convert -size "$geometry" -seed 11 plasma:fractal -depth 8 "PNG24:$scratch/picture.png"
 display -geometry +0+0 -borderwidth 0 "$scratch/picture.png" >/dev/null 2>&1 &
 picture=$!
-trap 'kill "$keeper" "$picture" 2>/dev/null; rm -rf "$work" "$scratch"' EXIT
+hostpid=""
+trap 'kill "$keeper" "$picture" $hostpid 2>/dev/null; rm -rf "$work" "$scratch"' EXIT
 for _ in $(seq 100); do xdotool search --pid "$picture" >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 1
 import -window root "$scratch/before.png"
@@ -31,8 +32,20 @@ start() {
 # The line the host wrote for the ended selection (waits up to 30 s), then the host is gone.
 ended() {
   for _ in $(seq 300); do [ -s "$result" ] && break; sleep 0.1; done
+  # A host whose selection never ended is not left behind.
+  for _ in $(seq 50); do kill -0 "$hostpid" 2>/dev/null || break; sleep 0.1; done
+  kill "$hostpid" 2>/dev/null || true
   wait "$hostpid" 2>/dev/null || true
-  head -n 1 "$result" 2>/dev/null
+  head -n 1 "$result" 2>/dev/null || true
+}
+# Gives the overlay's X window the keyboard focus (there is no window manager to do it).
+focus_overlay() {
+  local w
+  for w in $(xdotool search --pid "$hostpid" 2>/dev/null); do
+    if [ "$(xdotool getwindowgeometry "$w" | awk '/Geometry/ {print $2}')" = "$geometry" ]; then
+      xdotool windowfocus "$w" 2>/dev/null || true
+    fi
+  done
 }
 pause() { sleep 0.3; }
 
@@ -40,8 +53,8 @@ pause() { sleep 0.3; }
 start 0
 check "the overlay draws through the $(head -n 1 "$result.ready" 2>/dev/null || echo none) path" test -s "$result.ready"
 xdotool mousemove 100 100; pause
-xdotool mousedown 1
-xscreen waitblue 100 100 10 || true
+xdotool mousedown 1; pause
+
 xdotool mousemove 75 70; pause
 xdotool mousemove 50 40
 xscreen waitblue 49 70 10 || true
@@ -64,7 +77,7 @@ check "a click without a drag ends with an empty rectangle (got '$got')" test "$
 # --- The right button during a drag clears the rectangle; the overlay stays for a new drag.
 start 0
 xdotool mousemove 100 100; pause
-xdotool mousedown 1; xscreen waitblue 100 100 10 || true
+xdotool mousedown 1; pause
 xdotool mousemove 200 180; xscreen waitblue 200 140 10 || true
 xdotool mousedown 3; xdotool mouseup 3
 # The left button is let go as a user would before the next drag; that release ends nothing.
@@ -73,8 +86,8 @@ check "the right button clears the rectangle: (150, 140) is veiled again" \
   xscreen waitveil "$scratch/before.$geometry.rgb" 150 140 10
 check "the overlay is still up after the right button" test ! -s "$result"
 xdotool mousemove 300 300; pause
-xdotool mousedown 1; xscreen waitblue 300 300 10 || true
-xdotool mousemove 350 330; xscreen waitblue 349 315 10 || true
+xdotool mousedown 1; pause
+xdotool mousemove 350 330; xscreen waitblue 350 315 10 || true
 xdotool mouseup 1
 got=$(ended)
 check "a new drag after the reset gives (300, 300, 351, 331) (got '$got')" test "$got" = "0 300 300 351 331 none"
@@ -82,6 +95,7 @@ check "a new drag after the reset gives (300, 300, 351, 331) (got '$got')" test 
 # --- Escape cancels.
 start 0
 xdotool mousemove 400 400; pause
+focus_overlay
 xdotool key Escape
 got=$(ended)
 check "Escape cancels (got '$got')" test "${got%% *}" = 1

@@ -4,7 +4,7 @@
   xscreen.py pixel X Y                      prints "R G B" of the screen pixel
   xscreen.py wait X Y R G B TOL SECONDS     waits until the pixel is within TOL of (R, G, B) on
                                             every channel; exit 1 when it never is
-  xscreen.py waitblue X Y SECONDS           waits until the pixel is clearly blue
+  xscreen.py waitblue X Y SECONDS           waits until the pixel, or one beside it, is blue
   xscreen.py waitveil BEFORE X Y SECONDS    waits until the pixel shows the veil over the pixel
                                             of the raw screen file BEFORE (within 2)
   xscreen.py waitplain BEFORE X Y SECONDS   waits until the pixel is that of BEFORE, unveiled
@@ -152,7 +152,8 @@ def main(argv):
     if len(argv) >= 5 and argv[1] == "waitblue":
         screen = Screen()
         end = time.monotonic() + float(argv[4])
-        while not is_blue(screen.pixel(int(argv[2]), int(argv[3]))):
+        x, y = int(argv[2]), int(argv[3])
+        while not any(is_blue(screen.pixel(x + d, y)) for d in (-1, 0, 1)):
             if time.monotonic() > end:
                 return 1
             time.sleep(0.005)
