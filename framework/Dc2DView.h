@@ -1,0 +1,78 @@
+#pragma once
+#include <windows.h>
+#include <wincodec.h>
+#include <d2d1_1.h>
+#include "framework/Control.h"
+#include "framework/Geometry.h"
+#include "framework/ScrollableControl.h"
+#include "framework/Static.h"
+#include "framework/WindowRenderer.h"
+
+// The image view: a scrollable control whose content is a "Static" canvas carrying a window
+// renderer. The renderer's surface always has the image's own pixel size; zoom and unit
+// scaling are the renderer's scale, and the canvas is sized to the scaled image so that the
+// scroll bars cover it.
+class Dc2DView : public Control {
+public:
+    // The scrollable control and the renderer on its canvas.
+    class ControlImpl : public ScrollableControl, public DComp2d::WindowRenderer {
+    public:
+        explicit ControlImpl(Dc2DView* owner);
+        ~ControlImpl() override;
+
+        // Draws the image at 1 : 1, then the owner's OnDraw.
+        void OnRender(ID2D1DeviceContext* deviceContext) override;
+        // The renderer's Attach (the control has one of its own, for windows).
+        void AttachRenderer(HWND window, const Size& size, float scaleX, float scaleY)
+        {
+            DComp2d::WindowRenderer::Attach(window, size, scaleX, scaleY);
+        }
+
+        Dc2DView* owner;
+        Static canvas;
+        Size imageSize;
+        SizeF zoom;
+        SizeF scale;
+        // The target resolution of unit mode 2.
+        SizeF referenceDpi;
+        // 0 millimetres (the image's resolution shown at the monitor's), 1 and 2 the image's
+        // resolution shown at the effective DPI or referenceDpi, 3 device pixels, 4 pixels at
+        // 96 dpi, 5 pixels at 72 dpi; used at the next SetImage.
+        int unitMode;
+        // Owned reference or null.
+        IWICBitmapSource* image;
+    };
+
+    Dc2DView();
+    ~Dc2DView() override;
+
+    // Creates the scrollable control and its canvas; returns the control's window. The class
+    // background of "ScrollableControl" becomes the window colour for every window of it.
+    HWND Create(HWND parent, int id, const Rect& rect, DWORD exStyle, DWORD style) override;
+    // Takes over an existing "ScrollableControl" window and gives it a canvas.
+    HWND Attach(HWND window) override;
+    // Called after the image was drawn, in image pixels; scaled with the image.
+    virtual void OnDraw(ID2D1DeviceContext* deviceContext) {}
+
+    // Shows image (or nothing, for null) at zoom. A view that cannot show the image shows
+    // nothing and reports an image size of 0 × 0; only a canvas or control that is gone
+    // raises (Exception 1400).
+    void SetImage(IWICBitmapSource* image, const SizeF& zoom);
+    // Draws the current image again (Exception E_POINTER with nothing shown).
+    void Render();
+    Size GetImageSize() const { return impl.imageSize; }
+    SizeF GetScale() const { return impl.scale; }
+    // Exception 87 unless both values are > 0.
+    void SetReferenceDpi(const SizeF& dpi);
+    int GetUnitMode() const { return impl.unitMode; }
+    void SetUnitMode(int mode) { impl.unitMode = mode; }
+    Point GetScrollPosition() { return impl.GetScrollPosition(); }
+    void SetScrollPosition(const Point& position) { impl.SetScrollPosition(position); }
+
+protected:
+    ControlImpl impl;
+
+private:
+    // The unit ratio of unitMode for the image: target ÷ source resolution, per axis.
+    SizeF UnitRatio(IWICBitmapSource* source) const;
+};
