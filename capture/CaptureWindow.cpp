@@ -1,6 +1,7 @@
 #include "capture/CaptureWindow.h"
 #include <wrl/client.h>
 #include <algorithm>
+#include <vector>
 #include "capture/WindowBounds.h"
 #include "foundation/Check.h"
 #include "foundation/wstring.h"
@@ -40,6 +41,61 @@ wstring InstalledFamily(IDWriteFactory* factory, const wstring& wanted)
     return name;
 }
 
+bool HasLabel(int mode, const RECT& rect)
+{
+    return mode == 0 && rect.right > rect.left && rect.bottom > rect.top;
+}
+
+void AddRect(HRGN region, LONG left, LONG top, LONG right, LONG bottom, int mode)
+{
+    HRGN part = CheckWin32(CreateRectRgn(left, top, right, bottom));
+    CombineRgn(region, region, part, mode);
+    DeleteObject(part);
+}
+
+// Adds the clear rectangle with the blue line around it.
+void AddFrame(HRGN region, const RECT& rect)
+{
+    AddRect(region, rect.left - 2, rect.top - 2, rect.right + 2, rect.bottom + 2, RGN_OR);
+}
+
+// Adds the label's box: centred on the rectangle, and as wide as the text needs, which may
+// be wider than the rectangle.
+void AddLabel(HRGN region, const RECT& rect)
+{
+    wchar_t text[40];
+    const int length = wsprintfW(text, L"%d x %d", int(rect.right - rect.left),
+                                 int(rect.bottom - rect.top));
+    // Generous for a 32-pixel face: no glyph of these is wider than 24 pixels.
+    const LONG halfWidth = length * 12 + 12;
+    const LONG halfHeight = 32;
+    const LONG cx = (rect.left + rect.right) / 2;
+    const LONG cy = (rect.top + rect.bottom) / 2;
+    AddRect(region, cx - halfWidth, cy - halfHeight, cx + halfWidth + 1, cy + halfHeight + 1,
+            RGN_OR);
+}
+
+// The region's rectangles; its bounding box alone when it falls into many bands, each of
+// which would cost a drawing of its own.
+std::vector<RECT> RegionRects(HRGN region)
+{
+    std::vector<RECT> rects;
+    const DWORD bytes = GetRegionData(region, 0, nullptr);
+    std::vector<BYTE> data(bytes);
+    if (bytes < sizeof(RGNDATAHEADER) ||
+        GetRegionData(region, bytes, reinterpret_cast<RGNDATA*>(data.data())) == 0) {
+        return rects;
+    }
+    const RGNDATA* header = reinterpret_cast<const RGNDATA*>(data.data());
+    if (header->rdh.nCount > 8) {
+        rects.push_back(header->rdh.rcBound);
+        return rects;
+    }
+    const RECT* parts = reinterpret_cast<const RECT*>(header->Buffer);
+    rects.assign(parts, parts + header->rdh.nCount);
+    return rects;
+}
+
 }  // namespace
 
 CaptureWindow::CaptureWindow()
@@ -49,6 +105,8 @@ CaptureWindow::CaptureWindow()
       rendererAttached(false),
       mode(0),
       dragging(false),
+      drawnValid(false),
+      drawnLabel(false),
       textFormat(nullptr)
 {
     ComPtr<IDWriteFactory> factory;
@@ -100,7 +158,7 @@ void CaptureWindow::Start(int newMode)
     cancelled = false;
     targetWindow = nullptr;
     captureRect = Rect();
-    Render();
+    Redraw();
 }
 
 void CaptureWindow::Finish()
@@ -124,7 +182,7 @@ void CaptureWindow::SetRect(const Rect& rect)
 {
     if (!EqualRect(&rect, &captureRect)) {
         captureRect = rect;
-        Render();
+        Redraw();
     }
 }
 
@@ -134,7 +192,49 @@ void CaptureWindow::RegionMove()
     // Both corner pixels belong to the rectangle.
     captureRect = Rect(std::min(dragStart.x, pointer.x), std::min(dragStart.y, pointer.y),
                        std::max(dragStart.x, pointer.x) + 1, std::max(dragStart.y, pointer.y) + 1);
-    Render();
+    Redraw();
+}
+
+void CaptureWindow::Redraw()
+{
+    const bool label = HasLabel(mode, captureRect);
+    if (!drawnValid) {
+        Render();
+    } else {
+        // The frame changes only where the last one or this one drew anything but the veil,
+        // less the inside that both leave clear (the labels are added back).
+        HRGN changed = CheckWin32(CreateRectRgn(0, 0, 0, 0));
+        struct Free {
+            HRGN region;
+            ~Free() { DeleteObject(region); }
+        } free{changed};
+        AddFrame(changed, drawnRect);
+        AddFrame(changed, captureRect);
+        RECT common;
+        if (IntersectRect(&common, &drawnRect, &captureRect) &&
+            common.right - common.left > 4 && common.bottom - common.top > 4) {
+            AddRect(changed, common.left + 2, common.top + 2, common.right - 2, common.bottom - 2,
+                    RGN_DIFF);
+        }
+        if (drawnLabel) {
+            AddLabel(changed, drawnRect);
+        }
+        if (label) {
+            AddLabel(changed, captureRect);
+        }
+        std::vector<RECT> parts = RegionRects(changed);
+        // Frame coordinates start at the virtual screen's origin.
+        const LONG x = GetSystemMetrics(SM_XVIRTUALSCREEN);
+        const LONG y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+        for (RECT& part : parts) {
+            OffsetRect(&part, -x, -y);
+        }
+        drawnValid = false;
+        Render(parts.data(), int(parts.size()));
+    }
+    drawnRect = captureRect;
+    drawnLabel = label;
+    drawnValid = true;
 }
 
 void CaptureWindow::WindowMove()
@@ -166,7 +266,7 @@ LRESULT CaptureWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             pointer = CursorPosition();
             dragStart = pointer;
             captureRect = Rect(pointer.x, pointer.y, pointer.x, pointer.y);
-            Render();
+            Redraw();
         } else {
             CheckWin32(PostMessageW(window, FinishMessage, 0, 0));
         }
@@ -201,7 +301,7 @@ LRESULT CaptureWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             ReleaseCapture();
             dragging = false;
             captureRect = Rect();
-            Render();
+            Redraw();
         }
         return 0;
     case WM_KEYDOWN:
@@ -224,8 +324,11 @@ LRESULT CaptureWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 void CaptureWindow::OnRender(ID2D1DeviceContext* context)
 {
     // Screen coordinates straight in, whatever monitor lies left of or above the primary.
-    context->SetTransform(D2D1::Matrix3x2F::Translation(
-        -float(GetSystemMetrics(SM_XVIRTUALSCREEN)), -float(GetSystemMetrics(SM_YVIRTUALSCREEN))));
+    D2D1_MATRIX_3X2_F origin;
+    context->GetTransform(&origin);
+    context->SetTransform(D2D1::Matrix3x2F::Translation(-float(GetSystemMetrics(SM_XVIRTUALSCREEN)),
+                                                        -float(GetSystemMetrics(SM_YVIRTUALSCREEN))) *
+                          *D2D1::Matrix3x2F::ReinterpretBaseType(&origin));
     context->Clear(D2D1::ColorF(0, 0, 0, 0));
     context->Clear(D2D1::ColorF(1.0f, 1.0f, 1.0f, 0.75f));
     const D2D1_RECT_F rect = D2D1::RectF(float(captureRect.left), float(captureRect.top),

@@ -55,12 +55,19 @@ private:
     void RegionMove();
     void WindowMove();
     void SetRect(const Rect& rect);
+    // Renders the frame again: only where it differs from the frame drawn last.
+    void Redraw();
 
     bool rendererAttached;
     int mode;
     Point dragStart;
     Point pointer;
     bool dragging;
+    // The rectangle of the frame drawn last and whether it carried a label; drawnValid is
+    // false until a whole frame was drawn.
+    bool drawnValid;
+    Rect drawnRect;
+    bool drawnLabel;
     ElementFinder finder;
     IDWriteTextFormat* textFormat;
 };

@@ -174,7 +174,8 @@ FrameBuffer::FrameBuffer(HWND window, const Size& size, float scaleX, float scal
       scaleX(scaleX),
       scaleY(scaleY),
       target(nullptr),
-      context(nullptr)
+      context(nullptr),
+      bound{0, 0, 0, 0}
 {
     if (size.cx <= 0 || size.cy <= 0) {
         throw Exception(static_cast<DWORD>(E_INVALIDARG));
@@ -195,8 +196,8 @@ FrameBuffer::FrameBuffer(HWND window, const Size& size, float scaleX, float scal
         const HRESULT made = factory->CreateDCRenderTarget(&properties, &target);
         factory->Release();
         CheckHr(made);
-        const RECT whole = {0, 0, size.cx, size.cy};
-        CheckHr(target->BindDC(frame.GetDC(), &whole));
+        bound = Whole();
+        CheckHr(target->BindDC(frame.GetDC(), &bound));
         CheckHr(target->QueryInterface(__uuidof(ID2D1DeviceContext),
                                        reinterpret_cast<void**>(&context)));
         CheckWin32(SetWindowSubclass(window, SubclassProc, SubclassId,
@@ -234,12 +235,40 @@ void FrameBuffer::Release()
     scratch.Destroy();
 }
 
-void FrameBuffer::Present()
+RECT FrameBuffer::Whole() const
+{
+    return RECT{0, 0, frame.GetSize().cx, frame.GetSize().cy};
+}
+
+bool FrameBuffer::Bind(const RECT& part, RECT& clipped)
+{
+    const RECT whole = Whole();
+    if (!IntersectRect(&clipped, &part, &whole)) {
+        return false;
+    }
+    if (!EqualRect(&clipped, &bound)) {
+        CheckHr(target->BindDC(frame.GetDC(), &clipped));
+        bound = clipped;
+    }
+    return true;
+}
+
+void FrameBuffer::Present(const RECT& part)
 {
     GdiFlush();
-    if (IsWindow(window)) {
-        InvalidateRect(window, nullptr, FALSE);
+    if (!IsWindow(window)) {
+        return;
     }
+    // The part as the window shows it, scaled out to whole pixels (linear interpolation
+    // reaches one pixel further).
+    RECT shown = {LONG(std::floor(float(part.left) * scaleX)) - 1,
+                  LONG(std::floor(float(part.top) * scaleY)) - 1,
+                  LONG(std::ceil(float(part.right) * scaleX)) + 1,
+                  LONG(std::ceil(float(part.bottom) * scaleY)) + 1};
+    if (scaleX == 1.0f && scaleY == 1.0f) {
+        shown = part;
+    }
+    InvalidateRect(window, &shown, FALSE);
 }
 
 LRESULT CALLBACK FrameBuffer::SubclassProc(HWND window, UINT message, WPARAM wParam,
@@ -342,19 +371,60 @@ RECT FrameBuffer::VisibleArea(const RECT& area) const
 
 void FrameBuffer::Paint()
 {
+    // The update region's own rectangles: two small changes far apart cost two small areas,
+    // not the box around both.
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (region != nullptr && GetUpdateRgn(window, region, FALSE) == ERROR) {
+        DeleteObject(region);
+        region = nullptr;
+    }
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    if (dc == nullptr) {
-        ThrowLastError();
-    }
     struct End {
         HWND window;
         PAINTSTRUCT* paint;
-        ~End() { EndPaint(window, paint); }
-    } end{window, &paint};
-    const RECT area = VisibleArea(paint.rcPaint);
-    if (!IsRectEmpty(&area)) {
-        ComposeArea(dc, area);
+        HRGN region;
+        ~End()
+        {
+            EndPaint(window, paint);
+            if (region != nullptr) {
+                DeleteObject(region);
+            }
+        }
+    } end{window, &paint, region};
+    if (dc == nullptr) {
+        ThrowLastError();
+    }
+    ComposeRegion(dc, region, paint.rcPaint);
+}
+
+void FrameBuffer::ComposeRegion(HDC dc, HRGN region, const RECT& bounds)
+{
+    std::vector<BYTE> data;
+    if (region != nullptr) {
+        const DWORD bytes = GetRegionData(region, 0, nullptr);
+        if (bytes >= sizeof(RGNDATAHEADER)) {
+            data.resize(bytes);
+            if (GetRegionData(region, bytes, reinterpret_cast<RGNDATA*>(data.data())) == 0) {
+                data.clear();
+            }
+        }
+    }
+    const RGNDATA* rects = data.empty() ? nullptr : reinterpret_cast<const RGNDATA*>(data.data());
+    // A region of many small bands is composed as its bounding box.
+    if (rects == nullptr || rects->rdh.nCount == 0 || rects->rdh.nCount > 16) {
+        const RECT area = VisibleArea(bounds);
+        if (!IsRectEmpty(&area)) {
+            ComposeArea(dc, area);
+        }
+        return;
+    }
+    const RECT* parts = reinterpret_cast<const RECT*>(rects->Buffer);
+    for (DWORD i = 0; i < rects->rdh.nCount; ++i) {
+        const RECT area = VisibleArea(parts[i]);
+        if (!IsRectEmpty(&area)) {
+            ComposeArea(dc, area);
+        }
     }
 }
 

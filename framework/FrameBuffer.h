@@ -62,15 +62,21 @@ public:
     FrameBuffer& operator=(const FrameBuffer&) = delete;
     virtual ~FrameBuffer();
 
-    // Draws into the frame; owned by the frame buffer.
+    // Draws into the part of the frame bound last; owned by the frame buffer.
     ID2D1DeviceContext* GetDeviceContext() const { return context; }
-    // Shows the frame that was just drawn: the window is invalidated and repaints from it.
-    void Present();
+    // The whole frame, in frame pixels.
+    RECT Whole() const;
+    // Lets the device context draw into part (clipped to the frame, into bound) alone, its
+    // origin at the part's top-left corner; false when nothing of it is in the frame.
+    bool Bind(const RECT& part, RECT& bound);
+    // Shows the part of the frame that was just drawn: the window repaints it from the frame.
+    void Present(const RECT& part);
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam,
                                          LPARAM lParam, UINT_PTR id, DWORD_PTR data);
     void Paint();
+    void ComposeRegion(HDC dc, HRGN region, const RECT& bounds);
     void ComposeArea(HDC dc, const RECT& area);
     // The part of the client area that can be seen through the window's ancestors.
     RECT VisibleArea(const RECT& area) const;
@@ -87,6 +93,7 @@ private:
     FrameBitmap scratch;
     ID2D1DCRenderTarget* target;
     ID2D1DeviceContext* context;
+    RECT bound;
 };
 
 }  // namespace DComp2d

@@ -1,4 +1,5 @@
 #include "framework/WindowRenderer.h"
+#include <d2d1helper.h>
 #include <d3d11.h>
 #include <wrl/client.h>
 #include <new>
@@ -241,7 +242,7 @@ void WindowRenderer::AttachComposition(HWND window, const Size& size, float scal
     CheckHr(composition->Commit());
 }
 
-void WindowRenderer::Render()
+void WindowRenderer::DrawFrame(const D2D1_MATRIX_3X2_F& origin)
 {
     if (deviceContext == nullptr) {
         throw Exception(static_cast<DWORD>(E_POINTER));
@@ -249,16 +250,42 @@ void WindowRenderer::Render()
     // Kept alive across OnRender, which may detach the renderer.
     ComPtr<ID2D1DeviceContext> drawing(deviceContext);
     drawing->BeginDraw();
+    drawing->SetTransform(origin);
     OnRender(drawing.Get());
     if (deviceContext == nullptr) {
         drawing->EndDraw();
         throw Exception(static_cast<DWORD>(E_POINTER));
     }
     CheckHr(deviceContext->EndDraw());
+}
+
+void WindowRenderer::Render()
+{
     if (frameBuffer != nullptr) {
-        frameBuffer->Present();
-    } else {
-        CheckHr(swapChain->Present(1, 0));
+        const RECT whole = frameBuffer->Whole();
+        Render(&whole, 1);
+        return;
+    }
+    DrawFrame(D2D1::Matrix3x2F::Identity());
+    CheckHr(swapChain->Present(1, 0));
+}
+
+void WindowRenderer::Render(const RECT* parts, int count)
+{
+    if (frameBuffer == nullptr) {
+        Render();
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        RECT part;
+        if (!frameBuffer->Bind(parts[i], part)) {
+            continue;
+        }
+        DrawFrame(D2D1::Matrix3x2F::Translation(-float(part.left), -float(part.top)));
+        if (frameBuffer == nullptr) {
+            throw Exception(static_cast<DWORD>(E_POINTER));
+        }
+        frameBuffer->Present(part);
     }
 }
 

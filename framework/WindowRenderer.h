@@ -49,7 +49,9 @@ public:
     WindowRenderer(const WindowRenderer&) = delete;
     WindowRenderer& operator=(const WindowRenderer&) = delete;
     virtual ~WindowRenderer();
-    // Draws one whole frame; the surface is not cleared first.
+    // Draws one whole frame; the surface is not cleared first. The transform found set is
+    // where frame coordinates start: a derived class that sets a transform of its own
+    // multiplies it onto that one.
     virtual void OnRender(ID2D1DeviceContext* deviceContext) = 0;
 
     // Releases what is attached; then, unless window is null, builds the surface for it.
@@ -57,6 +59,10 @@ public:
     void Attach(HWND window, const Size& size, float scaleX, float scaleY);
     // Draws and presents one frame; Exception E_POINTER when detached.
     void Render();
+    // The same, where only the given parts (frame pixels) can differ from the frame drawn
+    // last: where the program composes the frame itself, only they are drawn again. The
+    // compositor's swap chain always gets the whole frame.
+    void Render(const RECT* parts, int count);
     bool IsAttached() const { return deviceContext != nullptr; }
 
 protected:
@@ -66,6 +72,8 @@ protected:
 
 private:
     void Detach();
+    // BeginDraw, OnRender and EndDraw on the part of the surface bound now.
+    void DrawFrame(const D2D1_MATRIX_3X2_F& origin);
     void AttachComposition(HWND window, const Size& size, float scaleX, float scaleY);
 
     FrameBuffer* frameBuffer;

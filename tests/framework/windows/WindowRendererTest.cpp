@@ -101,4 +101,26 @@ TEST_F(WindowRendererTest, TheFrameIsShownInTheWindow)
     EXPECT_EQ(RGB(0, 128, 255), inside);
 }
 
+TEST_F(WindowRendererTest, OnlyTheChangedPartsAreDrawnAgain)
+{
+    if (DComp2d::CompositionAvailable()) {
+        GTEST_SKIP() << "the compositor's swap chain always gets the whole frame";
+    }
+    FlatRenderer renderer;
+    renderer.Attach(window, Size(64, 48), 1.0f, 1.0f);
+    renderer.Render();
+    renderer.colour = {0.0f, 1.0f, 0.0f, 1.0f};
+    const RECT parts[] = {{0, 0, 8, 8}, {40, 30, 64, 48}};
+    renderer.Render(parts, 2);
+    EXPECT_EQ(3, renderer.frames);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    UpdateWindow(window);
+    HDC dc = GetDC(window);
+    EXPECT_EQ(RGB(0, 255, 0), GetPixel(dc, 3, 3));
+    EXPECT_EQ(RGB(0, 255, 0), GetPixel(dc, 63, 47));
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, 20, 20));
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, 8, 3));
+    ReleaseDC(window, dc);
+}
+
 }  // namespace
