@@ -92,13 +92,16 @@ xdotool mouseup 1
 got=$(ended)
 check "a new drag after the reset gives (300, 300, 351, 331) (got '$got')" test "$got" = "0 300 300 351 331 none"
 
-# --- Escape cancels.
+# --- Escape cancels, also during a drag, which then lets the mouse go.
 start 0
 xdotool mousemove 400 400; pause
+xdotool mousedown 1; pause
+xdotool mousemove 450 430; xscreen waitblue 451 415 10 || true
 focus_overlay
 xdotool key Escape
 got=$(ended)
-check "Escape cancels (got '$got')" test "${got%% *}" = 1
+xdotool mouseup 1
+check "Escape during a drag cancels and the mouse is let go (got '$got')" test "$got" = "1 400 400 451 431 none"
 
 # --- Window mode: the frame window under the pointer, never the owner window.
 start 1

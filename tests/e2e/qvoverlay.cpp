@@ -3,7 +3,8 @@
 // makes a hidden owner window and the overlay, starts a selection in MODE (0 region, 1 window,
 // 2 element) the way the main window does, writes RESULT.ready once the overlay is shown, and
 // appends one line per ended selection to RESULT: "cancelled left top right bottom target",
-// target being none, owner, frame, panel, button, desktop or other. Without "repeat" it ends
+// target being none, owner, frame, panel, button, desktop or other, followed by " held" when
+// the overlay still holds the mouse capture. Without "repeat" it ends
 // after the first selection; with it, a click on the owner window starts the next one.
 // In modes 1 and 2 (and with "repeat") the owner window is shown at (800, 500), 200 × 150; in
 // modes 1 and 2 a frame window is shown at (300, 200), 400 × 300, holding a panel at (50, 50),
@@ -75,8 +76,10 @@ LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if (window == owner && message == CaptureWindow::CaptureMessage) {
         const Rect& r = overlay->captureRect;
         char line[200];
-        wsprintfA(line, "%d %ld %ld %ld %ld %s\n", overlay->cancelled ? 1 : 0, r.left, r.top,
-                  r.right, r.bottom, TargetName(overlay->targetWindow));
+        // A selection that has ended holds no mouse capture any more.
+        const bool held = GetCapture() == overlay->GetHandle();
+        wsprintfA(line, "%d %ld %ld %ld %ld %s%s\n", overlay->cancelled ? 1 : 0, r.left, r.top,
+                  r.right, r.bottom, TargetName(overlay->targetWindow), held ? " held" : "");
         Append(resultPath, line);
         if (!repeat) {
             PostQuitMessage(0);
