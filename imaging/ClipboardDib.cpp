@@ -6,6 +6,7 @@
 
 #include "foundation/Check.h"
 #include "foundation/ComStream.h"
+#include "imaging/ClipboardOpen.h"
 #include "imaging/WicCodec.h"
 
 namespace {
@@ -206,7 +207,7 @@ public:
 // Closes the clipboard when the scope ends.
 class ClipboardScope {
 public:
-    explicit ClipboardScope(HWND owner) : open(OpenClipboard(owner) != FALSE) {}
+    explicit ClipboardScope(HWND owner) : open(OpenClipboardWithRetry(owner)) {}
     ~ClipboardScope()
     {
         if (open) {
@@ -295,7 +296,9 @@ IStream* ReadClipboardDib(HWND owner)
     {
         ClipboardScope clipboard(owner);
         if (!clipboard.open) {
-            return output.detach();
+            // Held by another program past the retries: said as such, not as an undecodable
+            // empty image.
+            ThrowLastError();
         }
         HANDLE data = GetClipboardData(CF_DIB);
         if (data == nullptr) {

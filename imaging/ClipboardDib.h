@@ -38,8 +38,8 @@ void PutDibOnClipboard(IStream* stream, HWND owner);
 void PutImageOnClipboard(IStream* bmpStream, IStream* pngStream, HWND owner);
 
 // A new memory stream with a BMP file made from the clipboard's CF_DIB, or null when the
-// clipboard holds none. A clipboard that cannot be opened or gives no data yields an empty
-// stream.
+// clipboard holds none. A clipboard that another program keeps open past the retries of
+// OpenClipboardWithRetry raises that error; one that gives no data yields an empty stream.
 IStream* ReadClipboardDib(HWND owner);
 
 // The first frame decoded from ReadClipboardDib's stream, or null when the clipboard holds

@@ -10,6 +10,11 @@
 //                                  text of its status bar's first part, the enabled state of
 //                                  toolbar commands 1001 and 1003, and the work area and DPI
 //   qvtestwin sleep SECONDS        does nothing for that long (keeps the wine server running)
+//   qvtestwin holdclipboard MS FILE [AFTER]  opens the clipboard, creates FILE once it is
+//                                  open, keeps it open for MS milliseconds (counted from when
+//                                  the file AFTER appears, if named), then closes it
+//   qvtestwin holdfile MS FILE MARKER  opens FILE for reading and writing, shared with
+//                                  nobody, creates MARKER, keeps FILE open for MS milliseconds
 //   qvtestwin glyphs FACE TEXT     prints how many characters of TEXT the face FACE (as the
 //                                  font mapper resolves it) has no glyph for, and the face used
 #include <windows.h>
@@ -139,6 +144,43 @@ int wmain(int argc, wchar_t** argv)
                    SendMessageW(toolbar, TB_ISBUTTONENABLED, 1003, 0) ? 1 : 0, IsWindowVisible(toolbar) ? 1 : 0);
         }
         return 0;
+    }
+    if (argc >= 4 && lstrcmpW(argv[1], L"holdclipboard") == 0) {
+        // The clipboard as a program that is slow with it holds it: open, with nothing changed.
+        // Opened for a window: Wine lets a second opener with no window in while the first one
+        // also has none.
+        HWND owner = CreateWindowExW(0, L"STATIC", L"QvClipboardHolder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+        if (owner == nullptr || !OpenClipboard(owner)) {
+            return 2;
+        }
+        HANDLE marker = CreateFileW(argv[3], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (marker != INVALID_HANDLE_VALUE) {
+            CloseHandle(marker);
+        }
+        if (argc >= 5) {
+            // At most two minutes for the file to appear.
+            for (int i = 0; i < 24000 && GetFileAttributesW(argv[4]) == INVALID_FILE_ATTRIBUTES; ++i) {
+                Sleep(5);
+            }
+        }
+        Sleep(static_cast<DWORD>(_wtoi(argv[2])));
+        CloseClipboard();
+        DestroyWindow(owner);
+        return marker != INVALID_HANDLE_VALUE ? 0 : 3;
+    }
+    if (argc >= 5 && lstrcmpW(argv[1], L"holdfile") == 0) {
+        HANDLE file = CreateFileW(argv[3], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return 2;
+        }
+        HANDLE marker = CreateFileW(argv[4], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (marker != INVALID_HANDLE_VALUE) {
+            CloseHandle(marker);
+        }
+        Sleep(static_cast<DWORD>(_wtoi(argv[2])));
+        CloseHandle(file);
+        return marker != INVALID_HANDLE_VALUE ? 0 : 3;
     }
     if (argc >= 3 && lstrcmpW(argv[1], L"sleep") == 0) {
         Sleep(static_cast<DWORD>(_wtoi(argv[2])) * 1000);

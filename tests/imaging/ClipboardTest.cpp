@@ -2,11 +2,13 @@
 // programs would write them, and the PNG a copy puts beside the DIB.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "imaging/ClipboardDib.h"
 #include "imaging/WIC.h"
+#include "ClipboardHolder.h"
 #include "ImageTestSupport.h"
 
 using namespace imagetest;
@@ -282,4 +284,45 @@ TEST(Clipboard, ACopyPutsAPngOfTheSamePixelsBesideTheDib)
     empty->Release();
     png->Release();
     bmp->Release();
+}
+
+// Another program keeps the clipboard open: a short hold is waited out, a long one ends in the
+// system's error without the clipboard's contents touched.
+TEST(Clipboard, ABusyClipboardIsWaitedForBrieflyThenRefused)
+{
+    const Image first = NoiseImage(6, 4, 1, true);
+    const Image second = NoiseImage(5, 3, 2, true);
+    IWICBitmap* bitmap = ToBitmap(first);
+    CopyImage(bitmap);
+    bitmap->Release();
+    {
+        ClipboardHolder holder(300);
+        ASSERT_TRUE(holder.held);
+        bitmap = ToBitmap(second);
+        EXPECT_EQ(0u, CodeOf([&] { CopyImage(bitmap); }));
+        bitmap->Release();
+    }
+    EXPECT_EQ(second.pixels, Paste().pixels);
+    {
+        ClipboardHolder holder(300);
+        ASSERT_TRUE(holder.held);
+        EXPECT_EQ(second.pixels, Paste().pixels);
+    }
+
+    ClipboardHolder holder(10000);
+    ASSERT_TRUE(holder.held);
+    const DWORD start = GetTickCount();
+    bitmap = ToBitmap(first);
+    const DWORD copyCode = CodeOf([&] { CopyImage(bitmap); });
+    bitmap->Release();
+    const DWORD pasteCode = CodeOf([] { DecodeClipboardDib(nullptr)->Release(); });
+    const DWORD elapsed = GetTickCount() - start;
+    EXPECT_NE(0u, copyCode);
+    EXPECT_NE(0u, pasteCode);
+    EXPECT_EQ(copyCode, pasteCode);
+    // Both gave up while the holder still had the clipboard.
+    EXPECT_LT(elapsed, 9000u) << "copy " << copyCode << ", paste " << pasteCode;
+    printf("busy clipboard: copy %lu, paste %lu, both in %lu ms\n", copyCode, pasteCode, elapsed);
+    holder.Finish();
+    EXPECT_EQ(second.pixels, Paste().pixels);
 }
