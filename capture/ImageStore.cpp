@@ -15,6 +15,7 @@
 #include "imaging/ConvolutionKernels.h"
 #include "imaging/Dib.h"
 #include "imaging/Equalize.h"
+#include "imaging/FrameLimit.h"
 #include "imaging/GrayScale.h"
 #include "imaging/Mirror.h"
 #include "imaging/ScreenShot.h"
@@ -386,18 +387,33 @@ void ImageStore::CopyToClipboard(HWND owner, const Rect* crop)
 
 void ImageStore::PasteFromClipboard(HWND owner)
 {
+    // Read before the document is touched: a busy clipboard or a block that does not decode
+    // leaves the image as it was.
+    ComPtr<IWICBitmapSource> pasted;
+    AttachNew(pasted, DecodeClipboardDib(owner));
+    if (pasted == nullptr) {
+        Clear();  // no image on the clipboard: the document is empty
+        return;
+    }
+    CheckFrameSize(pasted.Get());
     Clear();
-    Adopt(DecodeClipboardDib(owner));
+    Adopt(pasted.Detach());
 }
 
 void ImageStore::LoadFile(const wstring& path)
 {
-    Clear();
-    // Decoded whole, now: a damaged file fails here instead of at every later save, copy or
-    // effect, and the document no longer depends on the decoder.
+    // Decoded whole, now, before the document is touched: a damaged or oversized file fails
+    // here and leaves the image as it was, instead of failing at every later save, copy or
+    // effect; and the document no longer depends on the decoder or the file.
     ComPtr<IWICBitmapFrameDecode> frame;
     AttachNew(frame, WIC::DecodeFirstFrame(path));
-    Adopt(WIC::CreateBitmapCopy(frame.Get()));
+    CheckFrameSize(frame.Get());
+    ComPtr<IWICBitmap> copy;
+    AttachNew(copy, WIC::CreateBitmapCopy(frame.Get()));
+    CheckArg(copy != nullptr);
+    frame.Reset();
+    Clear();
+    Adopt(copy.Detach());
 }
 
 void ImageStore::SaveFile(const wstring& path, const GUID& container)

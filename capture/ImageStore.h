@@ -54,9 +54,13 @@ public:
     // The composed, cropped and zoomed image as a CF_DIB and, beside it, as a PNG file under
     // the registered format "PNG"; owner may be null.
     void CopyToClipboard(HWND owner, const Rect* crop);
-    // The clipboard's image becomes the document; none leaves it empty.
+    // The clipboard's image becomes the document; none leaves it empty. A clipboard that
+    // stays busy, a block that does not decode or an image over the frame limit raises and
+    // leaves the document as it was.
     void PasteFromClipboard(HWND owner);
-    // Frame 0 of the file becomes the document.
+    // Frame 0 of the file, decoded whole, becomes the document; the file is not kept open. A
+    // file that cannot be read or decoded, or an image over the frame limit, raises and leaves
+    // the document as it was.
     void LoadFile(const wstring& path);
     // The composed, zoomed image, written as 24-bit BGR in the container format.
     void SaveFile(const wstring& path, const GUID& container);

@@ -5,6 +5,7 @@
 #include "foundation/Check.h"
 #include "foundation/InputFileStream.h"
 #include "imaging/ComAttach.h"
+#include "imaging/FrameLimit.h"
 #include "imaging/WIC.h"
 
 using Microsoft::WRL::ComPtr;
@@ -43,6 +44,9 @@ void BitmapDecoder::InitializeFromFile(const wstring& fileName)
         while (done < size && !eof) {
             done += file.read(buffer + done, size - done, eof);
         }
+        // A header that would make a decoder exhaust memory or spin is refused before any
+        // decoder sees it.
+        CheckFileHeader(buffer, done);
         ULONG written = 0;
         CheckHr(memory->Write(buffer, done, &written));
     } catch (...) {

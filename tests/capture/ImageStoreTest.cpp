@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -13,9 +14,11 @@
 #include "foundation/Check.h"
 #include "framework/Monitor.h"
 #include "imaging/ClipboardDib.h"
+#include "imaging/FrameLimit.h"
 #include "imaging/WIC.h"
 #include "imaging/WicCodec.h"
 #include "tests/foundation/TempDirectory.h"
+#include "tests/imaging/ClipboardHolder.h"
 #include "tests/imaging/ImageTestSupport.h"
 
 using namespace imagetest;
@@ -885,9 +888,10 @@ TEST_F(ImageStoreTest, ATruncatedFileFailsWhenOpened)
     ASSERT_TRUE(SetFilePointerEx(file, cut, nullptr, FILE_BEGIN) && SetEndOfFile(file));
     CloseHandle(file);
     ImageStore store;
-    Load(store, MakeImage(4, 4));
+    const Image before = NoiseImage(4, 4, 5, true);
+    Load(store, before);
     EXPECT_NE(0u, CodeOf([&] { store.LoadFile(whole); }));
-    EXPECT_TRUE(store.IsEmpty());
+    EXPECT_EQ(before.pixels, Composed(store).pixels);
 }
 
 TEST_F(ImageStoreTest, PasteOfAnEmptyClipboardLeavesTheDocumentEmpty)
@@ -901,12 +905,117 @@ TEST_F(ImageStoreTest, PasteOfAnEmptyClipboardLeavesTheDocumentEmpty)
     EXPECT_TRUE(store.IsEmpty());
 }
 
-TEST_F(ImageStoreTest, LoadOfAMissingFileFailsAndEmptiesTheDocument)
+TEST_F(ImageStoreTest, LoadOfAMissingFileFailsAndKeepsTheDocument)
 {
     ImageStore store;
-    Load(store, MakeImage(4, 4));
-    EXPECT_NE(0u, CodeOf([&] { store.LoadFile(folder / L"missing.png"); }));
-    EXPECT_TRUE(store.IsEmpty());
+    const Image before = NoiseImage(4, 4, 6, true);
+    Load(store, before);
+    EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), CodeOf([&] { store.LoadFile(folder / L"missing.png"); }));
+    EXPECT_EQ(before.pixels, Composed(store).pixels);
+}
+
+// The opened file is read whole and closed: it can be saved over, opened exclusively, deleted
+// and replaced while the document keeps showing the same image, and every save is that image.
+TEST_F(ImageStoreTest, AnOpenedFileIsNotHeldOpen)
+{
+    const Image image = NoiseImage(9, 7, 8, true);
+    const wstring path = folder / L"shown.png";
+    WriteImage(path, image, 96.0, 96.0);
+    ImageStore store;
+    store.LoadFile(path);
+    // Nobody holds it: an open shared with nobody succeeds.
+    HANDLE exclusive = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(INVALID_HANDLE_VALUE, exclusive);
+    CloseHandle(exclusive);
+    const auto savedImage = [&](const wstring& file) {
+        WIC::BitmapDecoder decoder;
+        decoder.InitializeFromFile(file);
+        return Pixels(decoder.GetFrame(0));
+    };
+    // Saved over itself twice (as Save As and then a quick save of the same name would).
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(0u, CodeOf([&] { store.SaveFile(path, GUID_ContainerFormatPng); })) << round;
+        EXPECT_EQ(image.pixels, savedImage(path).pixels) << round;
+    }
+    ASSERT_TRUE(DeleteFileW(path.c_str()));
+    EXPECT_EQ(image.pixels, Composed(store).pixels);
+    // Replaced from outside by another picture, and by junk.
+    WriteImage(path, NoiseImage(3, 3, 9, true), 96.0, 96.0);
+    EXPECT_EQ(image.pixels, Composed(store).pixels);
+    TempDirectory::writeFile(path, "junk", 4);
+    EXPECT_EQ(image.pixels, Composed(store).pixels);
+    const wstring other = folder / L"other.bmp";
+    ASSERT_EQ(0u, CodeOf([&] { store.SaveFile(other, GUID_ContainerFormatBmp); }));
+    EXPECT_EQ(image.pixels, savedImage(other).pixels);
+    ASSERT_EQ(0u, CodeOf([&] { store.SaveFile(path, GUID_ContainerFormatPng); }));
+    EXPECT_EQ(image.pixels, savedImage(path).pixels);
+}
+
+// A frame over the limit is refused, from its header, with 8; the largest that fits opens.
+TEST_F(ImageStoreTest, FramesOverTheSizeLimitAreRefusedAndTheDocumentKept)
+{
+    EXPECT_EQ(0u, CodeOf([] { CheckFrameSize(8192, 8192, 32); }));
+    EXPECT_EQ(0u, CodeOf([] { CheckFrameSize(16384, 4096, 24); }));
+    EXPECT_EQ(DWORD(ERROR_NOT_ENOUGH_MEMORY), CodeOf([] { CheckFrameSize(8192, 8193, 32); }));
+    EXPECT_EQ(DWORD(ERROR_NOT_ENOUGH_MEMORY), CodeOf([] { CheckFrameSize(8192, 8192, 64); }));
+    EXPECT_EQ(DWORD(ERROR_NOT_ENOUGH_MEMORY), CodeOf([] { CheckFrameSize(0xFFFFFFFFu, 0xFFFFFFFFu, 128); }));
+    EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), CodeOf([] { CheckFrameSize(0, 5, 32); }));
+
+    // A BMP header claiming 9000 x 9000 over a few bytes of pixels.
+    std::vector<BYTE> file(14 + 40 + 64);
+    BITMAPFILEHEADER* header = reinterpret_cast<BITMAPFILEHEADER*>(file.data());
+    header->bfType = 0x4D42;
+    header->bfSize = DWORD(file.size());
+    header->bfOffBits = 14 + 40;
+    BITMAPINFOHEADER info = {};
+    info.biSize = 40;
+    info.biWidth = 9000;
+    info.biHeight = 9000;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    memcpy(file.data() + 14, &info, sizeof info);
+    const wstring path = folder / L"claims.bmp";
+    TempDirectory::writeFile(path, file.data(), DWORD(file.size()));
+    ImageStore store;
+    const Image before = NoiseImage(4, 4, 7, true);
+    Load(store, before);
+    EXPECT_EQ(DWORD(ERROR_NOT_ENOUGH_MEMORY), CodeOf([&] { store.LoadFile(path); }));
+    EXPECT_EQ(before.pixels, Composed(store).pixels);
+}
+
+// Another program holds the clipboard: a short hold is waited out, a long one fails with the
+// system's error and the document keeps its image.
+TEST_F(ImageStoreTest, ABusyClipboardFailsCopyAndPasteAndKeepsTheDocument)
+{
+    ImageStore store;
+    const Image image = NoiseImage(8, 5, 4, true);
+    Load(store, image);
+    {
+        ClipboardHolder holder(300);
+        ASSERT_TRUE(holder.held);
+        EXPECT_EQ(0u, CodeOf([&] { store.CopyToClipboard(nullptr, nullptr); }));
+    }
+    ImageStore pasted;
+    Load(pasted, MakeImage(2, 2));
+    {
+        ClipboardHolder holder(300);
+        ASSERT_TRUE(holder.held);
+        EXPECT_EQ(0u, CodeOf([&] { pasted.PasteFromClipboard(nullptr); }));
+    }
+    EXPECT_EQ(image.pixels, Composed(pasted).pixels);
+
+    const Image other = NoiseImage(3, 6, 5, true);
+    Load(pasted, other);
+    ClipboardHolder holder(10000);
+    ASSERT_TRUE(holder.held);
+    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), CodeOf([&] { store.CopyToClipboard(nullptr, nullptr); }));
+    EXPECT_EQ(image.pixels, Composed(store).pixels);
+    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), CodeOf([&] { pasted.PasteFromClipboard(nullptr); }));
+    EXPECT_EQ(other.pixels, Composed(pasted).pixels);
+    holder.Finish();
+    // What was on the clipboard before is still there.
+    EXPECT_EQ(0u, CodeOf([&] { pasted.PasteFromClipboard(nullptr); }));
+    EXPECT_EQ(image.pixels, Composed(pasted).pixels);
 }
 
 // Copies the PNG named by QV_CLIPBOARD_IMAGE to the clipboard with no owner window, zoomed by
@@ -927,6 +1036,40 @@ TEST_F(ImageStoreTest, CopiesAFileForOtherPrograms)
         store.zoomIndex = atoi(zoom);
     }
     store.CopyToClipboard(nullptr, nullptr);
+}
+
+// Opens the file named by QV_OPEN_FILE (UTF-8) in a document that holds a known image and
+// writes one line to the file named by QV_OPEN_RESULT: "opened WxH" or "refused CODE", then
+// "kept" or "changed" for the document after a refusal. Run once per file, in a process of its
+// own, by the end-to-end table of odd files, so that a codec that crashes or hangs shows as a
+// failed case.
+TEST_F(ImageStoreTest, OpensTheFileNamedForTheOddFileTable)
+{
+    const char* file = getenv("QV_OPEN_FILE");
+    const char* result = getenv("QV_OPEN_RESULT");
+    if (file == nullptr || result == nullptr) {
+        GTEST_SKIP() << "no file named";
+    }
+    std::vector<wchar_t> path(4096);
+    ASSERT_NE(0, MultiByteToWideChar(CP_UTF8, 0, file, -1, path.data(), int(path.size())));
+    ImageStore store;
+    const Image before = NoiseImage(4, 4, 3, true);
+    Load(store, before);
+    char line[200];
+    const DWORD code = CodeOf([&] { store.LoadFile(path.data()); });
+    if (code == 0) {
+        const Size size = store.GetImageSize();
+        // Every pixel read once: a frame that opens must also decode.
+        const Image opened = Composed(store);
+        sprintf(line, "opened %ldx%ld %s\n", size.cx, size.cy, opened.pixels.empty() ? "unreadable" : "readable");
+    } else {
+        const bool kept = !store.IsEmpty() && Composed(store).pixels == before.pixels;
+        sprintf(line, "refused %lu %s\n", code, kept ? "kept" : "changed");
+    }
+    FILE* out = fopen(result, "w");
+    ASSERT_NE(nullptr, out);
+    fputs(line, out);
+    fclose(out);
 }
 
 TEST_F(ScreenTest, CaptureHoldsTheScreenPixelsAndThePointerApart)

@@ -1,0 +1,23 @@
+#pragma once
+#include <windows.h>
+#include <wincodec.h>
+
+// The largest image the program takes in from a file or the clipboard. The process has 2 GiB
+// of address space; an opened image is held twice while it is copied out of its decoder, and
+// shown, saved or changed it needs a few more 32-bit copies. So a frame's pixels, in rows of
+// its own bits per pixel or of 32 bits, whichever is more, may take at most 256 MiB: 64 Mi
+// pixels (8192 × 8192) in the working format. Anything larger is refused before its pixels
+// are decoded, so that a header claiming a huge image cannot exhaust memory.
+const UINT64 MaxFrameBytes = 256ull << 20;
+
+// Exception 8 (not enough memory) for a frame over the limit; 87 for one without pixels.
+void CheckFrameSize(UINT64 width, UINT64 height, UINT bitsPerPixel);
+// The same for a decoded frame, by its size and pixel format.
+void CheckFrameSize(IWICBitmapSource* frame);
+
+// Looks at the start of an image file in memory before any decoder sees it. A PNG, BMP or
+// JPEG header that claims a frame over the limit raises Exception 8; a BMP whose pixels would
+// start at or past the end of the file, or with a size of zero or less, raises 13 (the
+// platform's BMP decoder spins forever on the first). Other files, and anything this cannot
+// read, are left to the decoders.
+void CheckFileHeader(const BYTE* bytes, size_t size);
