@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "foundation/Allocator.h"
 #include "foundation/Check.h"
+#include "foundation/File.h"
 #include "imaging/ComAttach.h"
 #include "imaging/PngWriter.h"
 
@@ -274,9 +275,47 @@ void WriteConverted(BitmapEncoder& encoder, IWICBitmapSource* converted)
     encoder.Commit();
 }
 
+// Writes everything in the memory stream into the existing, empty file, each write checked.
+void WriteStreamToFile(IStream* stream, const wstring& fileName)
+{
+    STATSTG stat = {};
+    CheckHr(stream->Stat(&stat, STATFLAG_NONAME));
+    HGLOBAL memory = nullptr;
+    CheckHr(GetHGlobalFromStream(stream, &memory));
+    File file(CheckFileHandle(
+        CreateFileW(fileName.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    const BYTE* bytes = static_cast<const BYTE*>(GlobalLock(memory));
+    if (bytes == nullptr && stat.cbSize.QuadPart != 0) {
+        ThrowLastError();
+    }
+    DWORD error = ERROR_SUCCESS;
+    ULONGLONG done = 0;
+    while (done < stat.cbSize.QuadPart && error == ERROR_SUCCESS) {
+        const ULONGLONG rest = stat.cbSize.QuadPart - done;
+        const DWORD chunk = rest > (16u << 20) ? (16u << 20) : static_cast<DWORD>(rest);
+        DWORD written = 0;
+        if (!WriteFile(file.get(), bytes + done, chunk, &written, nullptr)) {
+            error = GetLastError();
+        } else if (written != chunk) {
+            error = ERROR_DISK_FULL;
+        }
+        done += written;
+    }
+    GlobalUnlock(memory);
+    if (error == ERROR_SUCCESS && !CloseHandle(file.detach())) {
+        error = GetLastError();
+    }
+    if (error != ERROR_SUCCESS) {
+        throw Exception(error);
+    }
+}
+
 // The converted image into the file (fileName) or the stream. PNG, the format of every quick
-// capture, goes through the program's own writer, which compresses on all processors at once;
-// every other container through the platform's encoder.
+// capture, goes through the program's own writer, which compresses on all processors at once
+// and checks every write; every other container through the platform's encoder. Into a file,
+// the platform's encoder writes into memory and the program writes the file: not every one of
+// them passes on a write that fails (the TIFF encoder reports a file cut short on a full disk
+// as a success).
 void EncodeConverted(const GUID& container, IWICBitmapSource* converted, const wstring* fileName, IStream* stream)
 {
     if (IsEqualGUID(container, GUID_ContainerFormatPng)) {
@@ -292,13 +331,17 @@ void EncodeConverted(const GUID& container, IWICBitmapSource* converted, const w
         PngWriter::Write(converted, target.Get());
         return;
     }
-    BitmapEncoder encoder;
+    ComPtr<IStream> memory;
     if (fileName != nullptr) {
-        encoder.Initialize(*fileName, container);
-    } else {
-        encoder.Initialize(stream, container);
+        CheckHr(CreateStreamOnHGlobal(nullptr, TRUE, &memory));
+        stream = memory.Get();
     }
+    BitmapEncoder encoder;
+    encoder.Initialize(stream, container);
     WriteConverted(encoder, converted);
+    if (fileName != nullptr) {
+        WriteStreamToFile(memory.Get(), *fileName);
+    }
 }
 
 // The full path of a new empty file in the folder of fileName. The name is made here rather
