@@ -1,6 +1,7 @@
 #include "app/MyApp.h"
 #include <d2d1.h>
 #include "app/ApplicationInfo.h"
+#include "app/MyMainWindow.h"
 #include "app/QCapture.h"
 #include "foundation/Check.h"
 #include "framework/Monitor.h"
@@ -84,11 +85,11 @@ int MyApp::Run(const wstringArray& arguments)
             BringRunningCopyForward(applicationName);
             return 0;
         }
-        // SEAM (main window): MyMainWindow is created here (extended style 0, mainClass,
-        // title applicationName, WS_OVERLAPPEDWINDOW, InitialMainWindowRect(), no
-        // parent, no menu of its own) and handed to RunMainWindow. Until it lands an
-        // interactive first start ends as a failed start, without a message box.
-        return -1;
+        Rect rect = InitialMainWindowRect();
+        MyMainWindow mainWindow;
+        mainWindow.Create(0, mainClass, applicationName.c_str(), WS_OVERLAPPEDWINDOW, rect.left, rect.top,
+                          rect.right - rect.left, rect.bottom - rect.top);
+        return RunMainWindow(mainWindow.GetHandle());
     } catch (const Exception& error) {
         ShowError(error);
         throw;

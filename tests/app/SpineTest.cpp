@@ -413,7 +413,22 @@ BOOL CALLBACK FindBox(HWND window, LPARAM param)
 // Starts quorvane.exe (or a copy) with a command line and waits for it, answering the
 // messages it sends to the probe window meanwhile. A message box it shows is read into box
 // and closed; a box that was not expected (box null) is a failure. Returns its exit code.
-DWORD RunProgram(const std::wstring& exe, const std::wstring& arguments, Box* box = nullptr)
+// The visible main window of the process, or null.
+HWND FindMainWindow(DWORD processId)
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, L"Quorvane", nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId && IsWindowVisible(window)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+DWORD RunProgram(const std::wstring& exe, const std::wstring& arguments, Box* box = nullptr,
+                 bool* mainWindowShown = nullptr)
 {
     std::wstring commandLine = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW startup = {};
@@ -434,6 +449,13 @@ DWORD RunProgram(const std::wstring& exe, const std::wstring& arguments, Box* bo
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             DispatchMessageW(&message);
+        }
+        if (!ended && mainWindowShown != nullptr && !*mainWindowShown) {
+            // An interactive start that shows its own window is closed as a user would.
+            if (HWND main = FindMainWindow(process.dwProcessId)) {
+                *mainWindowShown = true;
+                PostMessageW(main, WM_CLOSE, 0, 0);
+            }
         }
         BoxSearch search = {process.dwProcessId, nullptr};
         EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
@@ -594,9 +616,10 @@ TEST_F(RunningCopy, ACopyUnderAnotherNameDoesNotSeeTheMutex)
 {
     ProgramCopy renamed(L"qvspine-renamed.exe");
     ASSERT_TRUE(renamed.copied);
-    // SEAM: an interactive first start ends with -1 until the main window lands; then this
-    // start shows a window of its own, which the test must close.
-    EXPECT_EQ(RunProgram(renamed.path, L""), 0xFFFFFFFFu);
+    // It shows a main window of its own, which is closed again.
+    bool shown = false;
+    EXPECT_EQ(RunProgram(renamed.path, L"", nullptr, &shown), 0u);
+    EXPECT_TRUE(shown);
     EXPECT_EQ(probe.commands, 0);
 }
 

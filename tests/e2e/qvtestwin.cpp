@@ -1,5 +1,7 @@
 // A helper for the end-to-end scripts, run under Wine:
 //   qvtestwin show X Y W H TITLE   shows a window with a known pattern until it is closed
+//   qvtestwin nested X Y W H TITLE the same with a child window at (30, 20) of 80 x 50 in the
+//                                  inverted pattern
 //   qvtestwin drops X Y W H TITLE  shows a window that takes dropped files; prints the first
 //                                  drop's file count and paths, then ends
 //   qvtestwin exstyle TITLE        prints the extended style of that window in hex
@@ -8,7 +10,13 @@
 //   qvtestwin inspect CLASS TITLE  prints key=value lines about that top-level window: its
 //                                  rectangle, extended style, visibility, enabled state, the
 //                                  text of its status bar's first part, the enabled state of
-//                                  toolbar commands 1001 and 1003, and the work area and DPI
+//                                  toolbar commands 1001 and 1003, the view's rectangle,
+//                                  whether its thread has the mouse captured, the last active
+//                                  pop-up, the foreground window's class, the work area and DPI
+//   qvtestwin texts CLASS TITLE    prints "id text" for every child window of that window
+//   qvtestwin button CLASS TITLE ID  prints the screen position "x y" of the middle of the
+//                                  toolbar button with command ID in that window
+//   (CLASS or TITLE "-" matches any)
 //   qvtestwin sleep SECONDS        does nothing for that long (keeps the wine server running)
 //   qvtestwin holdclipboard MS FILE [AFTER]  opens the clipboard, creates FILE once it is
 //                                  open, keeps it open for MS milliseconds (counted from when
@@ -34,7 +42,8 @@ static LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LP
         for (int y = 0; y < client.bottom; y += 8) {
             for (int x = 0; x < client.right; x += 8) {
                 RECT cell = {x, y, x + 8, y + 8};
-                HBRUSH brush = CreateSolidBrush(RGB((x * 3) & 0xFF, (y * 5) & 0xFF, ((x + y) / 8 % 2) ? 0xE0 : 0x20));
+                COLORREF colour = RGB((x * 3) & 0xFF, (y * 5) & 0xFF, ((x + y) / 8 % 2) ? 0xE0 : 0x20);
+                HBRUSH brush = CreateSolidBrush(GetParent(window) != nullptr ? colour ^ 0xFFFFFF : colour);
                 FillRect(dc, &cell, brush);
                 DeleteObject(brush);
             }
@@ -65,10 +74,27 @@ static LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LP
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// "-" stands for any class or title.
+static const wchar_t* AnyOr(const wchar_t* text)
+{
+    return lstrcmpW(text, L"-") == 0 ? nullptr : text;
+}
+
+static BOOL CALLBACK PrintText(HWND child, LPARAM)
+{
+    wchar_t text[1024] = {};
+    char utf8[3 * 1024] = {};
+    SendMessageW(child, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    printf("%d %s\n", GetDlgCtrlID(child), utf8);
+    return TRUE;
+}
+
 int wmain(int argc, wchar_t** argv)
 {
     bool drops = argc >= 7 && lstrcmpW(argv[1], L"drops") == 0;
-    if (drops || (argc >= 7 && lstrcmpW(argv[1], L"show") == 0)) {
+    bool nested = argc >= 7 && lstrcmpW(argv[1], L"nested") == 0;
+    if (drops || nested || (argc >= 7 && lstrcmpW(argv[1], L"show") == 0)) {
         WNDCLASSW windowClass = {};
         windowClass.lpfnWndProc = PatternProc;
         windowClass.hInstance = GetModuleHandleW(nullptr);
@@ -80,6 +106,10 @@ int wmain(int argc, wchar_t** argv)
                                       nullptr, nullptr, windowClass.hInstance, nullptr);
         if (window == nullptr) {
             return 2;
+        }
+        if (nested) {
+            CreateWindowExW(0, L"QvTestPattern", L"", WS_CHILD | WS_VISIBLE, 30, 20, 80, 50, window, nullptr,
+                            windowClass.hInstance, nullptr);
         }
         SetForegroundWindow(window);
         UpdateWindow(window);
@@ -112,7 +142,7 @@ int wmain(int argc, wchar_t** argv)
         return 0;
     }
     if (argc >= 4 && lstrcmpW(argv[1], L"inspect") == 0) {
-        HWND window = FindWindowW(argv[2], argv[3]);
+        HWND window = FindWindowW(AnyOr(argv[2]), AnyOr(argv[3]));
         if (window == nullptr) {
             return 2;
         }
@@ -125,6 +155,11 @@ int wmain(int argc, wchar_t** argv)
         ReleaseDC(nullptr, screen);
         printf("rect=%ld,%ld,%ld,%ld\nworkarea=%ld,%ld,%ld,%ld\ndpi=%d\n", rect.left, rect.top, rect.right,
                rect.bottom, work.left, work.top, work.right, work.bottom, dpi);
+        // The window's thread holds the mouse capture (a drag in progress).
+        GUITHREADINFO thread = {};
+        thread.cbSize = sizeof thread;
+        GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread);
+        printf("capture=%d\n", thread.hwndCapture != nullptr ? 1 : 0);
         printf("exstyle=%08lx\nvisible=%d\nenabled=%d\nforeground=%d\n",
                static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)), IsWindowVisible(window) ? 1 : 0,
                IsWindowEnabled(window) ? 1 : 0, GetForegroundWindow() == window ? 1 : 0);
@@ -137,12 +172,67 @@ int wmain(int argc, wchar_t** argv)
             WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
             printf("status=%s\nstatusvisible=%d\n", utf8, IsWindowVisible(status) ? 1 : 0);
         }
+        HWND view = GetDlgItem(window, 104);
+        if (view != nullptr) {
+            RECT viewRect = {};
+            GetWindowRect(view, &viewRect);
+            printf("view=%ld,%ld,%ld,%ld\n", viewRect.left, viewRect.top, viewRect.right, viewRect.bottom);
+        }
+        HWND popup = GetLastActivePopup(window);
+        wchar_t popupTitle[256] = {};
+        char popupUtf8[3 * 256] = {};
+        GetWindowTextW(popup, popupTitle, 256);
+        WideCharToMultiByte(CP_UTF8, 0, popupTitle, -1, popupUtf8, sizeof popupUtf8, nullptr, nullptr);
+        printf("popup=%s\n", popup == window ? "" : popupUtf8);
+        wchar_t foregroundClass[256] = {};
+        char foregroundUtf8[3 * 256] = {};
+        GetClassNameW(GetForegroundWindow(), foregroundClass, 256);
+        WideCharToMultiByte(CP_UTF8, 0, foregroundClass, -1, foregroundUtf8, sizeof foregroundUtf8, nullptr, nullptr);
+        printf("foregroundclass=%s\n", foregroundUtf8);
         HWND rebar = FindWindowExW(window, nullptr, L"ReBarWindow32", nullptr);
         HWND toolbar = FindWindowExW(rebar != nullptr ? rebar : window, nullptr, L"ToolbarWindow32", nullptr);
         if (toolbar != nullptr) {
             printf("save=%d\nprint=%d\ntoolbarvisible=%d\n", SendMessageW(toolbar, TB_ISBUTTONENABLED, 1001, 0) ? 1 : 0,
                    SendMessageW(toolbar, TB_ISBUTTONENABLED, 1003, 0) ? 1 : 0, IsWindowVisible(toolbar) ? 1 : 0);
         }
+        return 0;
+    }
+    if (argc >= 4 && lstrcmpW(argv[1], L"texts") == 0) {
+        HWND window = FindWindowW(AnyOr(argv[2]), AnyOr(argv[3]));
+        if (window == nullptr) {
+            return 2;
+        }
+        EnumChildWindows(window, PrintText, 0);
+        return 0;
+    }
+    if (argc >= 5 && lstrcmpW(argv[1], L"button") == 0) {
+        HWND window = FindWindowW(AnyOr(argv[2]), AnyOr(argv[3]));
+        HWND rebar = window != nullptr ? FindWindowExW(window, nullptr, L"ReBarWindow32", nullptr) : nullptr;
+        HWND toolbar = FindWindowExW(rebar != nullptr ? rebar : window, nullptr, L"ToolbarWindow32", nullptr);
+        if (toolbar == nullptr) {
+            return 2;
+        }
+        // The rectangle comes back through memory of the toolbar's own process.
+        DWORD process = 0;
+        GetWindowThreadProcessId(toolbar, &process);
+        HANDLE target = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
+        void* remote = target != nullptr ? VirtualAllocEx(target, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE) : nullptr;
+        RECT rect = {};
+        bool found = remote != nullptr &&
+                     SendMessageW(toolbar, TB_GETRECT, _wtoi(argv[4]), reinterpret_cast<LPARAM>(remote)) != 0 &&
+                     ReadProcessMemory(target, remote, &rect, sizeof rect, nullptr);
+        if (remote != nullptr) {
+            VirtualFreeEx(target, remote, 0, MEM_RELEASE);
+        }
+        if (target != nullptr) {
+            CloseHandle(target);
+        }
+        if (!found) {
+            return 3;
+        }
+        POINT middle = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        ClientToScreen(toolbar, &middle);
+        printf("%ld %ld\n", middle.x, middle.y);
         return 0;
     }
     if (argc >= 4 && lstrcmpW(argv[1], L"holdclipboard") == 0) {

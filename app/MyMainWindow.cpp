@@ -1,0 +1,832 @@
+#include "app/MyMainWindow.h"
+#include <commctrl.h>
+#include <shellapi.h>
+#include <memory>
+#include <new>
+#include "app/Application.h"
+#include "app/DlgVersion.h"
+#include "app/MenuState.h"
+#include "app/Saving.h"
+#include "app/StatusText.h"
+#include "capture/ElementFinder.h"
+#include "foundation/Check.h"
+#include "imaging/ComAttach.h"
+#include "framework/PopMenu.h"
+#include "framework/ScrollableControl.h"
+#include "framework/NumericEdit.h"
+#include "framework/WaitCursor.h"
+#include "imaging/DynamicLinkLibrary.h"
+#include "imaging/ImageListGenerator.h"
+#include "printing/Print.h"
+#include "resources/resource.h"
+
+namespace {
+
+const wchar_t* ApplicationName()
+{
+    return Application::current->applicationName.c_str();
+}
+
+HINSTANCE Module()
+{
+    return GetModuleHandleW(nullptr);
+}
+
+Rect VirtualScreen()
+{
+    int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return Rect(x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN));
+}
+
+bool IsTopmost(HWND window)
+{
+    return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+void SetTopmost(HWND window, bool topmost)
+{
+    SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+wstring WindowText(HWND window)
+{
+    int length = GetWindowTextLengthW(window);
+    std::unique_ptr<wchar_t[]> text(new (std::nothrow) wchar_t[length + 1]);
+    if (!text) {
+        return wstring();
+    }
+    text[0] = L'\0';
+    GetWindowTextW(window, text.get(), length + 1);
+    return wstring(text.get());
+}
+
+// The unit commands 1204-1207 in order: the view's unit mode and the reference resolution
+// the mode scales to (0 for none).
+const struct {
+    int unitMode;
+    float referenceDpi;
+} units[] = {{3, 0}, {4, 96}, {5, 72}, {0, 0}};
+
+// The ten toolbar buttons: command (0 a separator), image and tool tip.
+const struct {
+    int command;
+    int image;
+    UINT tip;
+} buttons[] = {
+    {ID_FILE_SAVEAS, 0, IDS_TIP_SAVEAS},          {ID_FILE_PRINT, 1, IDS_TIP_PRINT},
+    {0, 0, 0},                                    {ID_CAPTURE_REGION, 2, IDS_TIP_REGION},
+    {ID_CAPTURE_TOPWINDOW, 3, IDS_TIP_TOPWINDOW}, {ID_CAPTURE_WINDOW, 4, IDS_TIP_WINDOW},
+    {ID_CAPTURE_ELEMENT, 5, IDS_TIP_ELEMENT},     {ID_CAPTURE_SCREEN, 6, IDS_TIP_SCREEN},
+    {0, 0, 0},                                    {ID_VIEW_HIDE, 7, IDS_TIP_HIDE},
+};
+
+// A window that is not topmost is made so for the grab, and made non-topmost again after it,
+// also when the grab fails.
+class TopmostForGrab {
+public:
+    TopmostForGrab(HWND window, bool wanted) : window(wanted && window != nullptr && !IsTopmost(window) ? window : nullptr)
+    {
+        if (this->window != nullptr) {
+            SetTopmost(this->window, true);
+        }
+    }
+    ~TopmostForGrab()
+    {
+        if (window != nullptr) {
+            SetTopmost(window, false);
+        }
+    }
+
+private:
+    HWND window;
+};
+
+// After a grab, also a failed one, the main window comes back.
+class ShowAfterGrab {
+public:
+    explicit ShowAfterGrab(HWND window) : window(window) {}
+    ~ShowAfterGrab() { PostMessageW(window, MyMainWindow::ShowAndRaiseMessage, 0, 0); }
+
+private:
+    HWND window;
+};
+
+}  // namespace
+
+MyMainWindow::MyMainWindow()
+    : unitIndex(0),
+      previousToolbarImages(nullptr),
+      previousDisabledImages(nullptr),
+      document(CheckAlloc(new (std::nothrow) ImageStore)),
+      printDialog(PrintDialog::Deferred)
+{
+    try {
+        overlayClass.Register(L"CaptureWindow", 0, nullptr, 0, 0);
+    } catch (const Exception& e) {
+        // A second main window of the same process finds the class there already.
+        if (e.code != ERROR_CLASS_ALREADY_EXISTS) {
+            throw;
+        }
+        overlayClass.name = L"CaptureWindow";
+    }
+}
+
+MyMainWindow::~MyMainWindow() = default;
+
+int MyMainWindow::UnitMode() const
+{
+    return units[unitIndex].unitMode;
+}
+
+void MyMainWindow::OnException(const Exception& exception)
+{
+    ShowWarning(hwnd, exception);
+}
+
+void MyMainWindow::ShowWarning(HWND owner, const Exception& exception)
+{
+    if (!exception.showMessage(owner, ApplicationName())) {
+        // A code the system has no text for still gets a box: nothing fails silently.
+        wchar_t text[64];
+        wsprintfW(text, L"エラー 0x%08X", static_cast<unsigned>(exception.code));
+        MessageBoxW(owner, text, ApplicationName(), MB_ICONWARNING);
+    }
+}
+
+// ---------------------------------------------------------------- creation and layout
+
+LRESULT MyMainWindow::OnCreate()
+{
+    try {
+        DragAcceptFiles(hwnd, TRUE);
+        saveDialog.SetOwner(hwnd);
+        printDialog.printDlg.hwndOwner = hwnd;
+        defaultExtension = L"png";
+        saveDialog.SetDefaultExtension(L"png");
+        saveDialog.SetFilter(wstring::loadString(IDS_SAVE_FILTER).c_str());
+
+        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES | ICC_COOL_CLASSES};
+        InitCommonControlsEx(&controls);
+        NumericEdit::RegisterClass();
+        ScrollableControl::RegisterClass();
+
+        CreateBars();
+        statusBar.Create(hwnd, StatusbarId, SBARS_SIZEGRIP | CCS_BOTTOM);
+        view.Create(hwnd, ViewId, Rect(), 0, 0);
+        view.SetUnitMode(3);
+        view.Subclass();
+
+        AddHotKey(1, MOD_CONTROL, VK_F11);
+        AddHotKey(2, MOD_CONTROL | MOD_SHIFT, VK_F11);
+        AddHotKey(3, MOD_CONTROL, VK_F12);
+        AddHotKey(4, MOD_CONTROL | MOD_SHIFT, VK_F12);
+
+        SendSize();
+        Refresh();
+        view.SetFocus();
+
+        Rect screen = VirtualScreen();
+        overlay.Create(DComp2d::RendererExStyle(), overlayClass, L"", WS_POPUP, screen.left, screen.top, 0, 0);
+        overlay.ownerWindow = hwnd;
+        return 0;
+    } catch (const Exception&) {
+        return -1;
+    }
+}
+
+void MyMainWindow::CreateBars()
+{
+    {
+        DynamicLinkLibrary imageres;
+        imageres.Load(L"imageres.dll");
+        ImageListGenerator generator(32);
+        // Where the system's icon library is missing, the program's own icons stand in.
+        generator.AddIcon(imageres.Get(), 28, Module(), IDI_TOOLBAR_SAVE);
+        generator.AddIcon(imageres.Get(), 51, Module(), IDI_TOOLBAR_PRINT);
+        IntArray frames;
+        for (int i = 0; i < 6; ++i) {
+            frames.add(i);
+        }
+        generator.AddBitmapStrip(Module(), frames);
+        generator.Generate(toolbarImages, toolbarDisabledImages);
+    }
+
+    rebar.Create(hwnd, RebarId, Rect(), 0, CCS_NODIVIDER | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    toolbar.CreateToolbar(hwnd, ToolbarId, nullptr, 0, nullptr, 0, WS_CHILD | WS_VISIBLE | CCS_NODIVIDER);
+
+    REBARBANDINFOW band = {};
+    band.cbSize = 100;  // the band structure of common controls 6
+    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_ID;
+    band.hwndChild = toolbar.GetHandle();
+    band.cxMinChild = 0;
+    band.cyMinChild = static_cast<UINT>(toolbar.GetClientRect().bottom);
+    band.cx = static_cast<UINT>(GetClientRect().right);
+    band.wID = ToolbarId;
+    CheckWin32(rebar.InsertBand(band));
+
+    previousToolbarImages = toolbar.SetImageList(toolbarImages.Get());
+    previousDisabledImages = toolbar.SetDisabledImageList(toolbarDisabledImages.Get());
+
+    TBBUTTON added[std::size(buttons)] = {};
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+        if (buttons[i].command == 0) {
+            added[i].fsStyle = BTNS_SEP;
+            continue;
+        }
+        added[i].iBitmap = buttons[i].image;
+        added[i].idCommand = buttons[i].command;
+        added[i].fsState = buttons[i].command == ID_FILE_PRINT ? 0 : TBSTATE_ENABLED;
+        added[i].fsStyle = BTNS_BUTTON;
+    }
+    CheckWin32(toolbar.AddButtons(added, static_cast<int>(std::size(added))));
+    // The band grows to the buttons' height, which is known only now.
+    toolbar.Send(TB_AUTOSIZE, 0, 0);
+    band.fMask = RBBIM_CHILDSIZE;
+    band.cyMinChild = static_cast<UINT>(HIWORD(SendMessageW(toolbar.GetHandle(), TB_GETBUTTONSIZE, 0, 0)));
+    rebar.SetBandInfo(band);
+    AddToolTips();
+    Send(UpdateToolbarMessage, 0, 0);
+}
+
+void MyMainWindow::AddToolTips()
+{
+    // Not owned by this window: on some systems a window that owns a tool-tip window can no
+    // longer be made topmost, and the main window starts topmost.
+    HWND tips = CheckWin32(CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                           Module(), nullptr));
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+        if (buttons[i].command == 0) {
+            continue;
+        }
+        TOOLINFOW tool = {};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_SUBCLASS;
+        tool.hwnd = toolbar.GetHandle();
+        tool.uId = static_cast<UINT_PTR>(buttons[i].command);
+        tool.rect = toolbar.GetItemRect(static_cast<int>(i));
+        tool.hinst = Module();
+        tool.lpszText = MAKEINTRESOURCEW(buttons[i].tip);
+        SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    toolbar.SetToolTips(tips);
+}
+
+void MyMainWindow::SendSize()
+{
+    Rect client = GetClientRect();
+    Send(WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
+}
+
+void MyMainWindow::Layout(WPARAM type, int width, int height)
+{
+    double scale = 1.0;
+    if (HDC screen = CreateICW(L"DISPLAY", nullptr, nullptr, nullptr)) {
+        scale = GetDeviceCaps(screen, LOGPIXELSY) / 96.0;
+        DeleteDC(screen);
+    }
+    const int parts[2] = {width - static_cast<int>(scale * 100), width};
+    statusBar.SetParts(parts);
+
+    int top = 0;
+    LPARAM size = MAKELPARAM(width, height);
+    if (rebar.IsVisible()) {
+        REBARBANDINFOW band = {};
+        band.cbSize = 100;
+        band.fMask = RBBIM_SIZE;
+        band.cx = static_cast<UINT>(GetClientRect().right);
+        rebar.SetBandInfo(band);
+        rebar.Send(WM_SIZE, type, size);
+        top = rebar.GetClientRect().bottom;
+    }
+    int bottomHeight = 0;
+    if (statusBar.IsVisible()) {
+        statusBar.Send(WM_SIZE, type, size);
+        bottomHeight = statusBar.GetClientRect().bottom;
+    }
+    if (type != SIZE_MINIMIZED) {
+        SetWindowPos(view.GetHandle(), nullptr, 0, top, width, height - bottomHeight - top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+// ---------------------------------------------------------------- document and view
+
+void MyMainWindow::Refresh()
+{
+    Microsoft::WRL::ComPtr<IWICBitmapSource> image;
+    AttachNew(image, document->Compose(false, nullptr));
+    if (image == nullptr) {
+        statusBar.SetText(0, L"", SBT_NOBORDERS);
+    } else {
+        float zoom = static_cast<float>(document->zoomFactors[document->zoomIndex]);
+        view.SetImage(image.Get(), SizeF(zoom, zoom));
+        statusBar.SetText(0, StatusText::ImageSize(document->GetImageSize(), UnitMode(), document->GetResolution(),
+                                                   document->GetResolutionText())
+                                 .c_str());
+    }
+    statusBar.SetText(1, StatusText::Zoom(document->zoomFactors[document->zoomIndex]).c_str());
+    Send(UpdateToolbarMessage, 0, 0);
+}
+
+void MyMainWindow::ClearDocument()
+{
+    document->Clear();
+    view.SetImage(nullptr, SizeF(0, 0));
+    Refresh();
+}
+
+template <class Operation>
+bool MyMainWindow::ReplaceImage(Operation operation)
+{
+    std::unique_ptr<ImageStore> next(CheckAlloc(new (std::nothrow) ImageStore));
+    next->showCursor = document->showCursor;
+    next->zoomIndex = document->zoomIndex;
+    operation(*next);
+    if (next->IsEmpty()) {
+        // Nothing came: the image that was there stays.
+        return false;
+    }
+    document.swap(next);
+    return true;
+}
+
+bool MyMainWindow::CaptureRect(const Rect& rect)
+{
+    return ReplaceImage([&](ImageStore& next) {
+        next.Capture(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    });
+}
+
+// ---------------------------------------------------------------- messages
+
+LRESULT MyMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        return OnCreate();
+    case WM_SIZE:
+        Layout(wParam, LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_SETFOCUS:
+        if (IsWindow(view.GetHandle())) {
+            view.SetFocus();
+        }
+        return 0;
+    case WM_SETCURSOR:
+        if (delay.IsWaiting()) {
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
+    case WM_GETMINMAXINFO: {
+        MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize.x = 100;
+        info->ptMinTrackSize.y = 100;
+        return 0;
+    }
+    case WM_MENUSELECT: {
+        UINT noIds[2] = {0, 0};
+        MenuHelp(WM_MENUSELECT, wParam, lParam, GetMenu(window), Module(), statusBar.GetHandle(), noIds);
+        return 0;
+    }
+    case WM_INITMENU:
+        OnInitMenu(GetMenu(window));
+        return 0;
+    case WM_HOTKEY:
+        OnHotKey(static_cast<int>(wParam));
+        return 0;
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case WM_TIMER:
+        delay.OnTimer(window, wParam);
+        return 0;
+    case WM_COMMAND:
+        // The view's copy request: after the whole image (OnCommand), the selection.
+        if (LOWORD(wParam) == ID_IMAGE_COPY && lParam != 0) {
+            document->CopyToClipboard(window, reinterpret_cast<const Rect*>(lParam));
+            return 0;
+        }
+        break;
+    case TrayNotifyMessage:
+        OnTrayNotify(wParam, lParam);
+        return 0;
+    case UpdateToolbarMessage:
+        toolbar.EnableButton(ID_FILE_SAVEAS, !document->IsEmpty());
+        toolbar.EnableButton(ID_FILE_PRINT, !document->IsEmpty());
+        return 0;
+    case ShowAndRaiseMessage:
+        Send(ShowMessage, 0, 0);
+        BringWindowToTop(window);
+        return 0;
+    case ShowMessage:
+        OnShow();
+        return 0;
+    case HideToTrayMessage:
+        if (IsWindowVisible(window)) {
+            trayIcon.Add(window, LoadIconW(Module(), MAKEINTRESOURCEW(IDI_PROGRAM)), ApplicationName());
+            ::ShowWindow(window, SW_HIDE);
+        }
+        return 0;
+    case CaptureMessage:
+        OnCaptureMessage(wParam);
+        return 0;
+    case WM_DESTROY:
+        if (IsWindow(toolbar.GetHandle())) {
+            if (previousToolbarImages != nullptr) {
+                toolbar.SetImageList(previousToolbarImages);
+            }
+            if (previousDisabledImages != nullptr) {
+                toolbar.SetDisabledImageList(previousDisabledImages);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return MainWindow::WindowProc(window, message, wParam, lParam);
+}
+
+void MyMainWindow::OnShow()
+{
+    if (!IsWindowVisible(hwnd)) {
+        ::ShowWindow(hwnd, SW_SHOW);
+        trayIcon.Remove();
+    }
+    if (IsIconic(hwnd)) {
+        ::ShowWindow(hwnd, SW_RESTORE);
+    }
+}
+
+void MyMainWindow::OnInitMenu(HMENU menu)
+{
+    MenuState state;
+    state.hasImage = !document->IsEmpty();
+    state.clipboardHasDib = IsClipboardFormatAvailable(CF_DIB) != FALSE;
+    state.captureDelay = delay.seconds;
+    state.zoomIndex = document->zoomIndex;
+    state.unitIndex = unitIndex;
+    state.toolbarShown = rebar.IsVisible();
+    state.statusBarShown = statusBar.IsVisible();
+    state.showCursor = document->showCursor;
+    state.Apply(menu);
+}
+
+void MyMainWindow::OnHotKey(int id)
+{
+    // Not while a dialog of the program is open or the mouse is captured.
+    if (GetLastActivePopup(hwnd) != hwnd || GetCapture() != nullptr) {
+        return;
+    }
+    switch (id) {
+    case 1:
+        Post(WM_COMMAND, ID_CAPTURE_TOPWINDOW);
+        break;
+    case 2:
+        Send(WM_COMMAND, ID_CAPTURE_TOPWINDOW, 0);
+        Post(WM_COMMAND, ID_FILE_PRINT);
+        break;
+    case 3:
+        Post(WM_COMMAND, ID_CAPTURE_SCREEN);
+        break;
+    case 4:
+        Send(WM_COMMAND, ID_CAPTURE_SCREEN, 0);
+        Post(WM_COMMAND, ID_FILE_PRINT);
+        break;
+    default:
+        break;
+    }
+}
+
+void MyMainWindow::OnTrayNotify(WPARAM id, LPARAM event)
+{
+    if (id != TrayIcon::IconId) {
+        return;
+    }
+    if (event == WM_LBUTTONDBLCLK) {
+        SetForegroundWindow(hwnd);
+        Post(WM_COMMAND, ID_VIEW_HIDE);
+    } else if (event == WM_RBUTTONUP) {
+        ShowTrayMenu();
+    }
+}
+
+void MyMainWindow::ShowTrayMenu()
+{
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    PopMenu menu(CheckWin32(CreatePopupMenu()));
+    // Items go in at the top: from the last one up.
+    menu.AddItem(ID_FILE_EXIT, wstring::loadString(IDS_TRAY_EXIT).c_str());
+    menu.AddSeparator();
+    menu.AddItem(ID_CAPTURE_SCREEN, wstring::loadString(IDS_TRAY_SCREEN).c_str());
+    menu.AddItem(ID_CAPTURE_ELEMENT, wstring::loadString(IDS_TRAY_ELEMENT).c_str());
+    menu.AddItem(ID_CAPTURE_WINDOW, wstring::loadString(IDS_TRAY_WINDOW).c_str());
+    menu.AddItem(ID_CAPTURE_TOPWINDOW, wstring::loadString(IDS_TRAY_TOPWINDOW).c_str());
+    menu.AddItem(ID_CAPTURE_REGION, wstring::loadString(IDS_TRAY_REGION).c_str());
+    menu.AddSeparator();
+    menu.AddItem(ID_VIEW_HIDE, wstring::loadString(IDS_TRAY_SHOW).c_str());
+    menu.SetDefaultItem(ID_VIEW_HIDE);
+    menu.Track(cursor.x, cursor.y, hwnd);
+}
+
+void MyMainWindow::OnDropFiles(HDROP drop)
+{
+    wchar_t path[MAX_PATH] = {};
+    UINT length = DragQueryFileW(drop, 0, path, MAX_PATH);
+    DragFinish(drop);
+    if (length == 0) {
+        return;
+    }
+    // A file that cannot be decoded raises here, before the document is touched.
+    if (ReplaceImage([&](ImageStore& next) { next.LoadFile(wstring(path)); })) {
+        documentTitle = wstring(path);
+        Refresh();
+    }
+}
+
+// ---------------------------------------------------------------- capture flow
+
+void MyMainWindow::HideForGrab()
+{
+    if (IsWindowVisible(hwnd)) {
+        ::ShowWindow(hwnd, SW_HIDE);
+        // The screen repaints without the window.
+        Sleep(300);
+    }
+}
+
+void MyMainWindow::StartSelection(int mode)
+{
+    Rect screen = VirtualScreen();
+    overlay.Move(screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top);
+    overlay.Send(CaptureMessage, static_cast<WPARAM>(mode), 0);
+    overlay.ShowWindow(SW_SHOW);
+    // Through the topmost band and back: on some window systems a window that was topmost for
+    // a grab stays above one that is merely shown, and would hide the overlay.
+    HWND window = overlay.GetHandle();
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void MyMainWindow::OnCaptureMessage(WPARAM phase)
+{
+    if (phase != 1) {
+        // The overlay has ended its selection.
+        if (overlay.cancelled) {
+            Post(ShowAndRaiseMessage, 0);
+            return;
+        }
+        if (overlay.targetWindow != nullptr) {
+            BringWindowToTop(overlay.targetWindow);
+            SetForegroundWindow(overlay.targetWindow);
+        }
+        delay.DelayMessage(hwnd, CaptureMessage);
+        return;
+    }
+    ShowAfterGrab show(hwnd);
+    HideForGrab();
+    HWND target = overlay.targetWindow;
+    bool captured = false;
+    {
+        // With a delay what is on the screen when the timer fires is taken as it is.
+        TopmostForGrab topmost(target, delay.seconds == 0);
+        captured = CaptureRect(overlay.captureRect);
+    }
+    if (captured) {
+        documentTitle = target != nullptr ? WindowText(target) : wstring();
+        Refresh();
+    }
+}
+
+void MyMainWindow::CaptureTopWindow()
+{
+    Rect rect;
+    HWND window = ElementFinder::FindTopWindow(rect, hwnd);
+    if (window == nullptr) {
+        CaptureScreen();
+        return;
+    }
+    BringWindowToTop(window);
+    SetForegroundWindow(window);
+    ShowAfterGrab show(hwnd);
+    HideForGrab();
+    bool captured = false;
+    {
+        TopmostForGrab topmost(window, true);
+        captured = CaptureRect(rect);
+    }
+    if (captured) {
+        documentTitle = WindowText(window);
+        Refresh();
+    }
+}
+
+void MyMainWindow::CaptureScreen()
+{
+    ShowAfterGrab show(hwnd);
+    HideForGrab();
+    if (CaptureRect(VirtualScreen())) {
+        documentTitle = wstring();
+        Refresh();
+    }
+}
+
+// ---------------------------------------------------------------- commands
+
+void MyMainWindow::OnCommand(HWND window, int id, int notifyCode)
+{
+    WaitCursor wait;
+    switch (id) {
+    case ID_FILE_SAVEAS:
+        overlay.Send(WM_CANCELMODE, 0, 0);
+        SaveAs();
+        break;
+    case ID_FILE_QUICKSAVE:
+        QuickSave();
+        break;
+    case ID_FILE_PRINT:
+        overlay.Send(WM_CANCELMODE, 0, 0);
+        PrintDocument();
+        break;
+    case ID_FILE_EXIT:
+        Destroy();
+        break;
+    case ID_IMAGE_CLEAR:
+        ClearDocument();
+        break;
+    case ID_CAPTURE_REGION:
+        StartSelection(0);
+        break;
+    case ID_CAPTURE_WINDOW:
+        StartSelection(1);
+        break;
+    case ID_CAPTURE_ELEMENT:
+        StartSelection(2);
+        break;
+    case ID_CAPTURE_TOPWINDOW:
+    case ID_CAPTURE_SCREEN:
+        if (overlay.IsVisible()) {
+            overlay.Send(WM_CANCELMODE, 0, 0);
+        }
+        if (notifyCode != 1) {
+            delay.DelayCommand(window, static_cast<UINT>(id));
+        } else if (id == ID_CAPTURE_TOPWINDOW) {
+            CaptureTopWindow();
+        } else {
+            CaptureScreen();
+        }
+        break;
+    case ID_EFFECT_FLIPH:
+        document->FlipHorizontal();
+        Refresh();
+        break;
+    case ID_EFFECT_FLIPV:
+        document->FlipVertical();
+        Refresh();
+        break;
+    case ID_EFFECT_ROTATERIGHT:
+        document->RotateRight();
+        Refresh();
+        break;
+    case ID_EFFECT_ROTATELEFT:
+        document->RotateLeft();
+        Refresh();
+        break;
+    case ID_EFFECT_TRIM:
+        document->Trim(false);
+        document->Trim(true);
+        Refresh();
+        break;
+    case ID_EFFECT_SHARPEN:
+        document->Sharpen();
+        Refresh();
+        break;
+    case ID_EFFECT_SOFTEN:
+        document->Soften();
+        Refresh();
+        break;
+    case ID_EFFECT_GRAYSCALE:
+        document->MakeGrayScale();
+        Refresh();
+        break;
+    case ID_EFFECT_EQUALIZE:
+        document->EqualizeColors();
+        Refresh();
+        break;
+    case ID_IMAGE_COPY:
+        document->CopyToClipboard(window, nullptr);
+        break;
+    case ID_IMAGE_PASTE:
+        if (ReplaceImage([&](ImageStore& next) { next.PasteFromClipboard(window); })) {
+            documentTitle = wstring();
+            Refresh();
+        }
+        break;
+    case ID_VIEW_TOOLBAR:
+        ToggleBar(rebar);
+        break;
+    case ID_VIEW_STATUSBAR:
+        ToggleBar(statusBar);
+        break;
+    case ID_VIEW_POINTER:
+        document->showCursor = !document->showCursor;
+        Refresh();
+        break;
+    case ID_VIEW_HIDE:
+        Send(IsWindowVisible(window) ? HideToTrayMessage : ShowMessage, 0, 0);
+        break;
+    case ID_HELP_ABOUT:
+        overlay.Send(WM_CANCELMODE, 0, 0);
+        ShowAbout();
+        break;
+    default:
+        if (id >= ID_DELAY_0 && id <= ID_DELAY_5) {
+            delay.seconds = id - ID_DELAY_0;
+        } else if (id >= ID_SIZE_FIRST && id <= ID_SIZE_LAST) {
+            if (id - ID_SIZE_FIRST != document->zoomIndex) {
+                document->zoomIndex = id - ID_SIZE_FIRST;
+                Refresh();
+            }
+        } else if (id >= ID_UNIT_PIXELS && id <= ID_UNIT_MILLIMETRES) {
+            SetUnit(id - ID_UNIT_PIXELS);
+        }
+        break;
+    }
+}
+
+void MyMainWindow::ToggleBar(Window& bar)
+{
+    bar.Show(!bar.IsVisible());
+    SendSize();
+}
+
+void MyMainWindow::SetUnit(int index)
+{
+    if (index != unitIndex) {
+        unitIndex = index;
+        if (units[index].referenceDpi > 0) {
+            view.SetReferenceDpi(SizeF(units[index].referenceDpi, units[index].referenceDpi));
+        }
+        view.SetUnitMode(units[index].unitMode);
+    }
+    Refresh();
+}
+
+void MyMainWindow::SaveAs()
+{
+    if (document->IsEmpty()) {
+        return;
+    }
+    ImageStore& current = *document;
+    ::SaveAs(saveDialog, documentTitle, defaultExtension,
+             [&](const wstring& path, const GUID& format) { current.SaveFile(path, format); }, hwnd,
+             ApplicationName());
+}
+
+void MyMainWindow::QuickSave()
+{
+    if (document->IsEmpty()) {
+        return;
+    }
+    ImageStore& current = *document;
+    // A failure propagates to OnException with the image kept; only a written file empties it.
+    ::QuickSave(defaultExtension, [&](const wstring& path, const GUID& format) { current.SaveFile(path, format); });
+    ClearDocument();
+}
+
+void MyMainWindow::PrintDocument()
+{
+    if (document->IsEmpty()) {
+        return;
+    }
+    try {
+        if (!printDialog.HasPrinter()) {
+            // The default printer, asked for only now: the window starts without one.
+            printDialog.LoadDefault();
+            DEVMODEW* mode = static_cast<DEVMODEW*>(GlobalLock(printDialog.printDlg.hDevMode));
+            if (mode != nullptr) {
+                mode->dmOrientation = DMORIENT_LANDSCAPE;
+                GlobalUnlock(printDialog.printDlg.hDevMode);
+            }
+        }
+        printDialog.printDlg.hwndOwner = hwnd;
+        printDialog.printDlg.Flags = PD_PRINTSETUP;
+        if (!PrintDlgW(&printDialog.printDlg)) {
+            return;
+        }
+        printDialog.Update();
+        Print job(document.get(), &printDialog, Application::current->applicationName);
+        job.Run(UnitMode());
+    } catch (const Exception& e) {
+        ShowWarning(hwnd, e);
+    }
+}
+
+void MyMainWindow::ShowAbout()
+{
+    DlgVersion about;
+    about.RunModal(nullptr, hwnd);
+}

@@ -1,0 +1,112 @@
+#pragma once
+#include <windows.h>
+#include <memory>
+#include "app/CaptureDelay.h"
+#include "app/MyPictureView.h"
+#include "app/SimpleFileDialog.h"
+#include "capture/CaptureWindow.h"
+#include "capture/ImageStore.h"
+#include "foundation/wstring.h"
+#include "framework/MainWindow.h"
+#include "framework/Rebar.h"
+#include "framework/Statusbar.h"
+#include "framework/Toolbar.h"
+#include "framework/TrayIcon.h"
+#include "framework/WindowClass.h"
+#include "imaging/ImageList.h"
+#include "printing/PrintDialog.h"
+
+// The program's one top-level window in the interactive mode: the document shown in the
+// picture view between the toolbar and the status bar, the hidden full-screen overlay of the
+// capture commands, the tray icon and the four hot keys. Every menu, toolbar, tray, hot-key
+// and accelerator command arrives here.
+class MyMainWindow : public MainWindow {
+public:
+    static const UINT TrayNotifyMessage = TrayIcon::NotifyMessage;  // 0x8001
+    // Enables Save As and Print on the toolbar exactly when the document holds an image.
+    static const UINT UpdateToolbarMessage = 0x8002;
+    // ShowMessage, then BringWindowToTop.
+    static const UINT ShowAndRaiseMessage = 0x8003;
+    // Shown (the tray icon removed) and restored.
+    static const UINT ShowMessage = 0x8004;
+    // The tray icon added, the window hidden.
+    static const UINT HideToTrayMessage = 0x8005;
+    static const UINT CaptureMessage = CaptureWindow::CaptureMessage;  // 0x8065
+
+    static const int RebarId = 101, ToolbarId = 102, StatusbarId = 103, ViewId = 104;
+
+    // Registers the overlay's class. Needs no printer: the default printer is asked for when
+    // the print command first needs one.
+    MyMainWindow();
+    ~MyMainWindow() override;
+
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnCommand(HWND window, int id, int notifyCode) override;
+    void OnStdException(const std::exception& exception) override {}
+    // Shows the error in a warning box owned by this window; the document stays as it was.
+    void OnException(const Exception& exception) override;
+
+    // The composed image to the view, and both status texts.
+    void Refresh();
+    // Empties the document and the view.
+    void ClearDocument();
+
+    // The view's unit mode: 3 pixels, 4 pixels at 96 dpi, 5 at 72 dpi, 0 millimetres.
+    int UnitMode() const;
+
+    // The exception's text in a warning box captioned applicationName; a code without a
+    // system text is shown as its number.
+    static void ShowWarning(HWND owner, const Exception& exception);
+
+private:
+    LRESULT OnCreate();
+    void CreateBars();
+    void AddToolTips();
+    void Layout(WPARAM type, int width, int height);
+    void SendSize();
+    void OnInitMenu(HMENU menu);
+    void OnHotKey(int id);
+    void OnTrayNotify(WPARAM id, LPARAM event);
+    void ShowTrayMenu();
+    void OnDropFiles(HDROP drop);
+    void OnCaptureMessage(WPARAM phase);
+    void OnShow();
+    void HideForGrab();
+
+    void SaveAs();
+    void QuickSave();
+    void PrintDocument();
+    void StartSelection(int mode);
+    void CaptureTopWindow();
+    void CaptureScreen();
+    // Grabs the rectangle; a grab that yields nothing keeps the previous image.
+    bool CaptureRect(const Rect& rect);
+    void SetUnit(int index);
+    void ToggleBar(Window& bar);
+    void ShowAbout();
+    // Runs an operation that fills a new document and, when it yields an image, puts that in
+    // place of the old one: true. Should it fail or yield nothing, the previous image stays
+    // (and a failure is raised).
+    template <class Operation>
+    bool ReplaceImage(Operation operation);
+
+    WindowClass overlayClass;
+    CaptureWindow overlay;
+    TrayIcon trayIcon;
+    CaptureDelay delay;
+    int unitIndex;
+    Rebar rebar;
+    Toolbar toolbar;
+    ImageList toolbarImages;
+    HIMAGELIST previousToolbarImages;
+    ImageList toolbarDisabledImages;
+    HIMAGELIST previousDisabledImages;
+    Statusbar statusBar;
+    MyPictureView view;
+    // Replaced as a whole by a capture, a paste or a dropped file that yields an image.
+    std::unique_ptr<ImageStore> document;
+    SimpleFileDialog saveDialog;
+    wstring defaultExtension;
+    PrintDialog printDialog;
+    wstring documentTitle;
+};

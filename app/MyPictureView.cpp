@@ -1,0 +1,178 @@
+#include "app/MyPictureView.h"
+#include <algorithm>
+#include <windowsx.h>
+#include "foundation/Check.h"
+#include "framework/PopMenu.h"
+
+namespace {
+
+bool Held(int key)
+{
+    return (GetAsyncKeyState(key) & 0x8000) != 0;
+}
+
+// Position of the size submenu: the fifth entry of the second menu of the menu bar.
+const int imageMenu = 1;
+const int sizeMenu = 4;
+
+}  // namespace
+
+MyPictureView::~MyPictureView() = default;
+
+Point MyPictureView::ImagePixel(int x, int y)
+{
+    Point scroll = GetScrollPosition();
+    SizeF scale = GetScale();
+    Size image = GetImageSize();
+    LONG ix = static_cast<LONG>(static_cast<float>(x + scroll.x) / scale.width);
+    LONG iy = static_cast<LONG>(static_cast<float>(y + scroll.y) / scale.height);
+    return Point(std::clamp(ix, 0L, image.cx - 1), std::clamp(iy, 0L, image.cy - 1));
+}
+
+bool MyPictureView::BeginSelection(HWND window, LPARAM position)
+{
+    Size image = GetImageSize();
+    if (!Held(VK_CONTROL) || !Held(VK_SHIFT) || image.cx < 1 || image.cy < 1) {
+        return false;
+    }
+    SetCapture(window);
+    selecting = true;
+    anchor = dragPoint = ImagePixel(GET_X_LPARAM(position), GET_Y_LPARAM(position));
+    selection = Rect(anchor.x, anchor.y, anchor.x, anchor.y);
+    CheckWin32(SetTimer(window, ScrollTimer, 50, nullptr));
+    return true;
+}
+
+void MyPictureView::DragTo(LPARAM position)
+{
+    dragPoint = ImagePixel(GET_X_LPARAM(position), GET_Y_LPARAM(position));
+    // Both corner pixels are inside.
+    selection = Rect(std::min(anchor.x, dragPoint.x), std::min(anchor.y, dragPoint.y),
+                     std::max(anchor.x, dragPoint.x) + 1, std::max(anchor.y, dragPoint.y) + 1);
+    Render();
+}
+
+void MyPictureView::EndSelection(HWND window, bool copy)
+{
+    KillTimer(window, ScrollTimer);
+    selecting = false;
+    ReleaseCapture();
+    lastSelection = selection;
+    selection = Rect();
+    Render();
+    if (copy) {
+        PostMessageW(GetParent(window), WM_COMMAND, 1161, reinterpret_cast<LPARAM>(&lastSelection));
+    }
+}
+
+void MyPictureView::AutoScroll(HWND window)
+{
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    ::ScreenToClient(window, &cursor);
+    RECT client = {};
+    ::GetClientRect(window, &client);
+    Point scroll = GetScrollPosition();
+    if (cursor.x < client.left) {
+        scroll.x -= ScrollStep;
+    } else if (cursor.x >= client.right) {
+        scroll.x += ScrollStep;
+    }
+    if (cursor.y < client.top) {
+        scroll.y -= ScrollStep;
+    } else if (cursor.y >= client.bottom) {
+        scroll.y += ScrollStep;
+    }
+    SetScrollPosition(scroll);
+}
+
+void MyPictureView::ShowSizeMenu(HWND window, LPARAM position)
+{
+    HWND parent = GetParent(window);
+    POINT at = {GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+    if (LOWORD(position) == 0xFFFF || HIWORD(position) == 0xFFFF) {
+        // The menu key or Shift+F10: at the view's top-left corner.
+        at = POINT{0, 0};
+        ::ClientToScreen(window, &at);
+    }
+    SendMessageW(parent, WM_INITMENU, 0, 0);
+    PopMenu menu(GetSubMenu(GetSubMenu(GetMenu(parent), imageMenu), sizeMenu));
+    menu.Track(at.x, at.y, parent);
+    // The submenu belongs to the menu bar.
+    menu.Detach();
+}
+
+LRESULT MyPictureView::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        if (BeginSelection(window, lParam)) {
+            return 0;
+        }
+        break;
+    case WM_MOUSEMOVE:
+        if (selecting) {
+            DragTo(lParam);
+            return 0;
+        }
+        break;
+    case WM_TIMER:
+        if (selecting && wParam == ScrollTimer) {
+            AutoScroll(window);
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_CANCELMODE:
+        if (selecting) {
+            EndSelection(window, message == WM_LBUTTONUP);
+            return 0;
+        }
+        break;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+            PostMessageW(window, WM_CANCELMODE, 0, 0);
+            return 0;
+        }
+        if (wParam == VK_CONTROL || wParam == VK_SHIFT) {
+            // The cursor follows the keys at once, without a mouse move.
+            PostMessageW(window, WM_SETCURSOR, 0, 0);
+            return 0;
+        }
+        break;
+    case WM_SETCURSOR:
+        if (selecting || (Held(VK_CONTROL) && Held(VK_SHIFT) && GetCapture() == nullptr)) {
+            SetCursor(LoadCursorW(nullptr, IDC_CROSS));
+            return TRUE;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_CONTEXTMENU:
+        if (!selecting) {
+            ShowSizeMenu(window, lParam);
+            return 0;
+        }
+        break;
+    case WM_COMMAND:
+        SendMessageW(GetParent(window), WM_COMMAND, wParam, lParam);
+        return 0;
+    default:
+        break;
+    }
+    return Dc2DView::WindowProc(window, message, wParam, lParam);
+}
+
+void MyPictureView::OnDraw(ID2D1DeviceContext* deviceContext)
+{
+    if (selection.right <= selection.left || selection.bottom <= selection.top) {
+        return;
+    }
+    ID2D1SolidColorBrush* brush = nullptr;
+    CheckHr(deviceContext->CreateSolidColorBrush(D2D1::ColorF(112 / 255.0f, 112 / 255.0f, 1.0f, 0.5f), &brush));
+    deviceContext->FillRectangle(D2D1::RectF(static_cast<float>(selection.left), static_cast<float>(selection.top),
+                                             static_cast<float>(selection.right),
+                                             static_cast<float>(selection.bottom)),
+                                 brush);
+    brush->Release();
+}
