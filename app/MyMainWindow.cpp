@@ -8,6 +8,7 @@
 #include "app/MenuState.h"
 #include "app/Saving.h"
 #include "app/StatusText.h"
+#include "app/Warning.h"
 #include "capture/ElementFinder.h"
 #include "foundation/Check.h"
 #include "imaging/ComAttach.h"
@@ -141,17 +142,7 @@ int MyMainWindow::UnitMode() const
 
 void MyMainWindow::OnException(const Exception& exception)
 {
-    ShowWarning(hwnd, exception);
-}
-
-void MyMainWindow::ShowWarning(HWND owner, const Exception& exception)
-{
-    if (!exception.showMessage(owner, ApplicationName())) {
-        // A code the system has no text for still gets a box: nothing fails silently.
-        wchar_t text[64];
-        wsprintfW(text, L"エラー 0x%08X", static_cast<unsigned>(exception.code));
-        MessageBoxW(owner, text, ApplicationName(), MB_ICONWARNING);
-    }
+    ShowWarning(hwnd, ApplicationName(), exception);
 }
 
 // ---------------------------------------------------------------- creation and layout
@@ -821,7 +812,7 @@ void MyMainWindow::PrintDocument()
         Print job(document.get(), &printDialog, Application::current->applicationName);
         job.Run(UnitMode());
     } catch (const Exception& e) {
-        ShowWarning(hwnd, e);
+        ShowWarning(hwnd, ApplicationName(), e);
     }
 }
 

@@ -54,10 +54,6 @@ public:
     // The view's unit mode: 3 pixels, 4 pixels at 96 dpi, 5 at 72 dpi, 0 millimetres.
     int UnitMode() const;
 
-    // The exception's text in a warning box captioned applicationName; a code without a
-    // system text is shown as its number.
-    static void ShowWarning(HWND owner, const Exception& exception);
-
 private:
     LRESULT OnCreate();
     void CreateBars();

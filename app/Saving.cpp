@@ -1,6 +1,7 @@
 #include "app/Saving.h"
 #include <climits>
 #include "app/ExtensionRule.h"
+#include "app/Warning.h"
 #include "foundation/Exception.h"
 #include "resources/resource.h"
 
@@ -36,7 +37,7 @@ bool SaveAs(SimpleFileDialog& dialog, const wstring& title, wstring& defaultExte
         write(target.FullText(), ContainerFormatForExtension(defaultExtension));
         return true;
     } catch (const Exception& e) {
-        e.showMessage(owner, caption);
+        ShowWarning(owner, caption, e);
         return false;
     }
 }

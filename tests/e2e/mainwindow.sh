@@ -272,6 +272,8 @@ keys ctrl+v
 sleep 1
 check "Ctrl+V without a DIB on the clipboard leaves the image" status_is "120 x 90 (96 dpi)"
 # A clipboard that another program holds: the error is shown, the image stays.
+convert -size 64x48 -seed 4 plasma:fractal -depth 8 "BMP3:$scratch/other.bmp"
+xclip -selection clipboard -t image/bmp -i "$scratch/other.bmp"
 wine "$testwin" holdclipboard 20 >"$scratch/hold.txt" 2>/dev/null &
 holder=$!
 wait_until 30 grep -q open "$scratch/hold.txt" || true

@@ -1,0 +1,7 @@
+#pragma once
+#include <windows.h>
+#include "foundation/Exception.h"
+
+// Shows the exception's system text in a warning box owned by owner with the caption. A code
+// that the system has no text for is shown by its number, so that no failure passes silently.
+void ShowWarning(HWND owner, const wchar_t* caption, const Exception& exception);
