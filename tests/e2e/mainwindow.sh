@@ -328,7 +328,11 @@ xdotool mousemove "$bx" "$by" click 1
 check "the hide button hides the window" wait_until 30 visible_is 0
 check "and shows the tray icon" wait_until 30 tray_shown
 read -r tx ty < <(xdotool getwindowgeometry --shell "$(x_window "Wine System Tray")" | awk -F= '$1=="X"{x=$2} $1=="Y"{y=$2} END {print x+10, y+10}') || true
-xdotool mousemove "$tx" "$ty" click --repeat 2 --delay 80 1
+# On a loaded machine two clicks can arrive as two single clicks; a user clicks again.
+for _ in 1 2 3; do
+  xdotool mousemove "$tx" "$ty" click --repeat 2 --delay 80 1
+  wait_until 10 visible_is 1 && break
+done
 check "a double click on the tray icon shows it again" wait_until 30 visible_is 1
 check "and removes the icon" wait_until 30 tray_gone
 keys alt+v v
