@@ -9,13 +9,14 @@ keep_wine_server
 main=Quorvane
 size() { identify -format '%wx%h' "$1" 2>/dev/null; }
 
-# --- The desktop: a known picture over the whole screen, in an X window of its own.
+# --- The desktop: a known picture over the whole screen.
 geometry=$(xdpyinfo | awk '/dimensions:/ {print $2}')
 convert -size "$geometry" -seed 11 plasma:fractal -depth 8 "PNG24:$scratch/desk.png"
-display -geometry +0+0 -borderwidth 0 "$scratch/desk.png" >/dev/null 2>&1 &
+# An X window of the tests' own that takes no input: stray clicks and keys change nothing.
+python3 "$src/tests/e2e/xdesk.py" "$scratch/desk.png" &
 desk=$!
 trap 'kill "$desk" "$keeper" 2>/dev/null; rm -rf "$work" "$scratch"' EXIT
-wait_until 30 xdotool search --onlyvisible --class display || true
+wait_until 30 xdotool search --onlyvisible --name '^xdesk$' || true
 sleep 1
 
 state() { inspect "$main" "$main" "$1"; }
