@@ -262,10 +262,10 @@ xclip -selection clipboard -t image/bmp -o >"$scratch/copied.bmp" 2>/dev/null ||
 check "Ctrl+C puts the image on the X clipboard ($(pixel_diff "$scratch/copied.bmp" "$scratch/drop.png") differ)" \
   test "$(pixel_diff "$scratch/copied.bmp" "$scratch/drop.png")" = 0
 convert -size 120x90 -seed 9 plasma:fractal -depth 8 "BMP3:$scratch/paste.bmp"
-xclip -selection clipboard -t image/bmp -i "$scratch/paste.bmp"
+xclip -selection clipboard -t image/bmp -i "$scratch/paste.bmp" >/dev/null 2>&1
 keys ctrl+v
 check "Ctrl+V pastes the X clipboard's image" wait_until 30 status_is "120 x 90 (96 dpi)"
-printf 'text only' | xclip -selection clipboard
+printf 'text only' | xclip -selection clipboard >/dev/null 2>&1
 keys alt+i
 screenshot menu-image-paste-grayed
 xdotool key Escape Escape
@@ -274,7 +274,7 @@ sleep 1
 check "Ctrl+V without a DIB on the clipboard leaves the image" status_is "120 x 90 (96 dpi)"
 # A clipboard that another program holds: the error is shown, the image stays.
 convert -size 64x48 -seed 4 plasma:fractal -depth 8 "BMP3:$scratch/other.bmp"
-xclip -selection clipboard -t image/bmp -i "$scratch/other.bmp"
+xclip -selection clipboard -t image/bmp -i "$scratch/other.bmp" >/dev/null 2>&1
 wine "$testwin" holdclipboard 20 >"$scratch/hold.txt" 2>/dev/null &
 holder=$!
 wait_until 30 grep -q open "$scratch/hold.txt" || true
@@ -393,4 +393,8 @@ check "and keeps the image" wait_until 10 status_is "${geometry/x/ x } (96 dpi)"
 qv_stop
 wineserver -k 2>/dev/null || true
 export WINEPREFIX=$WINEPREFIX_SAVED
+# The last xclip still serves the clipboard: a new owner ends it.
+printf 'done' | xclip -selection clipboard -loops 1 >/dev/null 2>&1 &
+sleep 0.5
+xclip -selection clipboard -o >/dev/null 2>&1 || true
 finish
