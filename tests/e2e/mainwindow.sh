@@ -275,9 +275,9 @@ check "Ctrl+V without a DIB on the clipboard leaves the image" status_is "120 x 
 # A clipboard that another program holds: the error is shown, the image stays.
 convert -size 64x48 -seed 4 plasma:fractal -depth 8 "BMP3:$scratch/other.bmp"
 xclip -selection clipboard -t image/bmp -i "$scratch/other.bmp" >/dev/null 2>&1
-wine "$testwin" holdclipboard 20 >"$scratch/hold.txt" 2>/dev/null &
+wine "$testwin" holdclipboard 20000 "$(winepath -w "$scratch/held" 2>/dev/null)" >/dev/null 2>&1 &
 holder=$!
-wait_until 30 grep -q open "$scratch/hold.txt" || true
+wait_until 30 test -f "$scratch/held" || true
 keys ctrl+v
 check "a paste while another program holds the clipboard shows the warning" wait_until 30 inspect "#32770" "$main" visible
 screenshot clipboard-held-warning
