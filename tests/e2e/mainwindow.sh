@@ -15,7 +15,9 @@ convert -size "$geometry" -seed 11 plasma:fractal -depth 8 "PNG24:$scratch/desk.
 # An X window of the tests' own that takes no input: stray clicks and keys change nothing.
 python3 "$src/tests/e2e/xdesk.py" "$scratch/desk.png" &
 desk=$!
-trap 'kill "$desk" "$keeper" 2>/dev/null; rm -rf "$work" "$scratch"' EXIT
+# Every window the test shows goes with it: later tests look for the top window.
+helpers=()
+trap 'kill "$desk" "$keeper" "${helpers[@]}" 2>/dev/null; rm -rf "$work" "$scratch"' EXIT
 wait_until 30 xdotool search --onlyvisible --name '^xdesk$' || true
 sleep 1
 
@@ -92,6 +94,7 @@ check "quick save empties the document" wait_until 10 status_is ""
 
 # --- The top window by Ctrl+F11: its pixels, and its title as the Save As suggestion.
 wine "$testwin" show 200 150 160 120 QvTop >/dev/null 2>&1 &
+helpers+=($!)
 wait_until 60 shown QvTop || true
 sleep 1
 import -window root -crop 160x120+200+150 +repage "$scratch/top.png"
@@ -162,6 +165,7 @@ check "with the window's pixels ($(pixel_diff "$saved" "$scratch/top.png") diffe
 
 # --- Element mode: a click on a control inside a window.
 wine "$testwin" nested 300 450 200 150 QvNest >/dev/null 2>&1 &
+helpers+=($!)
 wait_until 60 shown QvNest || true
 sleep 1
 import -window root -crop 80x50+330+470 +repage "$scratch/child.png"
@@ -374,6 +378,7 @@ for how in Escape alt+F4 click; do
 done
 
 qv_stop
+wine "$testwin" close QvTop >/dev/null 2>&1 || true
 
 # --- No printer at all: the program starts, and printing warns with the image kept.
 noprinter="$scratch/noprinter-prefix"
