@@ -8,6 +8,8 @@ source "$(dirname "$0")/lib.bash"
 keep_wine_server
 main=Quorvane
 size() { identify -format '%wx%h' "$1" 2>/dev/null; }
+# "yes" when the file starts with the PNG signature.
+is_png() { [ "$(head -c 8 "$1" 2>/dev/null | od -An -tx1 | tr -d " \n")" = 89504e470d0a1a0a ] && echo yes; }
 
 # --- The desktop: a known picture over the whole screen.
 geometry=$(xdpyinfo | awk '/dimensions:/ {print $2}')
@@ -195,6 +197,9 @@ check "the selection on the clipboard is 51x31 ($(size "$scratch/selection.bmp")
 convert "$scratch/desk.png" -crop 51x31+610+120 +repage "PNG24:$scratch/expect.png"
 check "with exactly the selected pixels ($(pixel_diff "$scratch/selection.bmp" "$scratch/expect.png") differ)" \
   test "$(pixel_diff "$scratch/selection.bmp" "$scratch/expect.png")" = 0
+xclip -selection clipboard -t image/png -o >"$scratch/selection.png" 2>/dev/null || true
+check "and as a PNG of the same pixels ($(pixel_diff "$scratch/selection.png" "$scratch/expect.png") differ)" \
+  test "$(is_png "$scratch/selection.png")$(pixel_diff "$scratch/selection.png" "$scratch/expect.png")" = yes0
 
 # --- A click without a drag yields nothing: the previous image stays.
 start_selection 1111
@@ -265,6 +270,9 @@ keys ctrl+c
 xclip -selection clipboard -t image/bmp -o >"$scratch/copied.bmp" 2>/dev/null || true
 check "Ctrl+C puts the image on the X clipboard ($(pixel_diff "$scratch/copied.bmp" "$scratch/drop.png") differ)" \
   test "$(pixel_diff "$scratch/copied.bmp" "$scratch/drop.png")" = 0
+xclip -selection clipboard -t image/png -o >"$scratch/copied.png" 2>/dev/null || true
+check "and as a PNG of the same pixels ($(pixel_diff "$scratch/copied.png" "$scratch/drop.png") differ)" \
+  test "$(is_png "$scratch/copied.png")$(pixel_diff "$scratch/copied.png" "$scratch/drop.png")" = yes0
 convert -size 120x90 -seed 9 plasma:fractal -depth 8 "BMP3:$scratch/paste.bmp"
 xclip -selection clipboard -t image/bmp -i "$scratch/paste.bmp" >/dev/null 2>&1
 keys ctrl+v
