@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <wincodec.h>
+#include "framework/FrameBuffer.h"
 #include "framework/Geometry.h"
 
 // GDI drawing into one rectangle of a 32-bit imaging bitmap without a Direct2D device: the
@@ -25,7 +26,5 @@ private:
 
     IWICBitmap* bitmap;
     Rect area;
-    HBITMAP section = nullptr;
-    void* bits = nullptr;
-    HGDIOBJ previous = nullptr;
+    DComp2d::FrameBitmap section;
 };

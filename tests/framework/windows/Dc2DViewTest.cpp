@@ -8,6 +8,7 @@
 #include "framework/Dc2DView.h"
 #include "framework/Monitor.h"
 #include "framework/ScrollableControl.h"
+#include "tests/imaging/ImageTestSupport.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -50,45 +51,6 @@ public:
     }
     HWND Canvas() { return impl.canvas.GetHandle(); }
     bool mark = false;
-};
-
-// An image source whose pixels cannot be read.
-class BrokenImage : public IWICBitmapSource {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IWICBitmapSource)) {
-            *out = static_cast<IWICBitmapSource*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
-    ULONG STDMETHODCALLTYPE Release() override { return --references; }
-    HRESULT STDMETHODCALLTYPE GetSize(UINT* width, UINT* height) override
-    {
-        *width = 40;
-        *height = 30;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* format) override
-    {
-        *format = GUID_WICPixelFormat32bppPBGRA;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetResolution(double* x, double* y) override
-    {
-        *x = *y = 96.0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect*, UINT, UINT, BYTE*) override
-    {
-        return E_FAIL;
-    }
-    ULONG references = 1;
 };
 
 class Dc2DViewTest : public ::testing::Test {
@@ -215,12 +177,12 @@ TEST_F(Dc2DViewTest, TheCanvasIsTheScaledImageAndNothingWithoutOne)
 
 TEST_F(Dc2DViewTest, AnImageThatCannotBeShownLeavesTheViewEmpty)
 {
-    BrokenImage broken;
+    imagetest::FailingSource broken(40, 30);
     view.SetUnitMode(3);
     EXPECT_NO_THROW(view.SetImage(&broken, SizeF(1, 1)));
     EXPECT_EQ(Size(0, 0), view.GetImageSize());
     view.SetImage(nullptr, SizeF(1, 1));
-    EXPECT_EQ(1u, broken.references);
+    EXPECT_EQ(1u, broken.refs);
 }
 
 TEST_F(Dc2DViewTest, TheScreenShowsTheImageAtItsZoom)
