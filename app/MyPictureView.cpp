@@ -163,9 +163,14 @@ LRESULT MyPictureView::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     return Dc2DView::WindowProc(window, message, wParam, lParam);
 }
 
+bool MyPictureView::DrawsOverImage() const
+{
+    return selection.right > selection.left && selection.bottom > selection.top;
+}
+
 void MyPictureView::OnDraw(ID2D1DeviceContext* deviceContext)
 {
-    if (selection.right <= selection.left || selection.bottom <= selection.top) {
+    if (!DrawsOverImage()) {
         return;
     }
     ID2D1SolidColorBrush* brush = nullptr;

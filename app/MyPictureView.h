@@ -18,6 +18,7 @@ public:
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // Fills the selection in translucent blue, in image pixels.
     void OnDraw(ID2D1DeviceContext* deviceContext) override;
+    bool DrawsOverImage() const override;
 
     // The image pixel under client point (x, y): scrolled, divided by the scale, clamped to
     // the image.

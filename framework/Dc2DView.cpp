@@ -51,6 +51,21 @@ void Dc2DView::ControlImpl::OnRender(ID2D1DeviceContext* context)
     owner->OnDraw(context);
 }
 
+bool Dc2DView::ControlImpl::OnRenderPixels(BYTE* pixels, LONG stride, const RECT& part)
+{
+    // The image at 1 : 1 is the frame itself: copied, it is the same pixels without a
+    // rendering device.
+    if (image == nullptr || owner->DrawsOverImage()) {
+        return false;
+    }
+    const LONG width = part.right - part.left;
+    const LONG height = part.bottom - part.top;
+    const WICRect source = {part.left, part.top, width, height};
+    const UINT bytes = UINT(stride) * UINT(height - 1) + UINT(width) * 4;
+    CheckHr(ToPremultipliedBgra(image)->CopyPixels(&source, UINT(stride), bytes, pixels));
+    return true;
+}
+
 Dc2DView::Dc2DView() : impl(this) {}
 
 Dc2DView::~Dc2DView()

@@ -22,6 +22,8 @@ public:
 
         // Draws the image at 1 : 1, then the owner's OnDraw.
         void OnRender(ID2D1DeviceContext* deviceContext) override;
+        // The image's own pixels, while the owner draws nothing over it.
+        bool OnRenderPixels(BYTE* pixels, LONG stride, const RECT& part) override;
         // The renderer's Attach (the control has one of its own, for windows).
         void AttachRenderer(HWND window, const Size& size, float scaleX, float scaleY)
         {
@@ -53,6 +55,9 @@ public:
     HWND Attach(HWND window) override;
     // Called after the image was drawn, in image pixels; scaled with the image.
     virtual void OnDraw(ID2D1DeviceContext* deviceContext) {}
+    // True while OnDraw draws anything; while it does not, a frame the program composes
+    // itself is the image's pixels, copied.
+    virtual bool DrawsOverImage() const { return false; }
 
     // Shows image (or nothing, for null) at zoom. A view that cannot show the image shows
     // nothing and reports an image size of 0 × 0; only a canvas or control that is gone

@@ -182,6 +182,23 @@ FrameBuffer::FrameBuffer(HWND window, const Size& size, float scaleX, float scal
     }
     try {
         frame.Create(size);
+        CheckWin32(SetWindowSubclass(window, SubclassProc, SubclassId,
+                                     reinterpret_cast<DWORD_PTR>(this)));
+        subclassed = true;
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+ID2D1DeviceContext* FrameBuffer::GetDeviceContext()
+{
+    if (context != nullptr) {
+        return context;
+    }
+    // The render target brings a rendering device of its own, which takes a noticeable
+    // while to make: only a frame that is drawn with Direct2D pays for it.
+    try {
         ID2D1Factory* factory = nullptr;
         CheckHr(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory),
                                   nullptr, reinterpret_cast<void**>(&factory)));
@@ -200,13 +217,11 @@ FrameBuffer::FrameBuffer(HWND window, const Size& size, float scaleX, float scal
         CheckHr(target->BindDC(frame.GetDC(), &bound));
         CheckHr(target->QueryInterface(__uuidof(ID2D1DeviceContext),
                                        reinterpret_cast<void**>(&context)));
-        CheckWin32(SetWindowSubclass(window, SubclassProc, SubclassId,
-                                     reinterpret_cast<DWORD_PTR>(this)));
-        subclassed = true;
     } catch (...) {
-        Release();
+        ReleaseTarget();
         throw;
     }
+    return context;
 }
 
 FrameBuffer::~FrameBuffer()
@@ -222,6 +237,14 @@ void FrameBuffer::Release()
         InvalidateRect(window, nullptr, TRUE);
     }
     subclassed = false;
+    ReleaseTarget();
+    frame.Destroy();
+    backdrop.Destroy();
+    scratch.Destroy();
+}
+
+void FrameBuffer::ReleaseTarget()
+{
     if (context != nullptr) {
         context->Release();
         context = nullptr;
@@ -230,9 +253,7 @@ void FrameBuffer::Release()
         target->Release();
         target = nullptr;
     }
-    frame.Destroy();
-    backdrop.Destroy();
-    scratch.Destroy();
+    bound = RECT{0, 0, 0, 0};
 }
 
 RECT FrameBuffer::Whole() const
@@ -240,12 +261,23 @@ RECT FrameBuffer::Whole() const
     return RECT{0, 0, frame.GetSize().cx, frame.GetSize().cy};
 }
 
-bool FrameBuffer::Bind(const RECT& part, RECT& clipped)
+bool FrameBuffer::Clip(const RECT& part, RECT& clipped) const
 {
     const RECT whole = Whole();
-    if (!IntersectRect(&clipped, &part, &whole)) {
+    return IntersectRect(&clipped, &part, &whole) != FALSE;
+}
+
+BYTE* FrameBuffer::PixelsAt(const RECT& clipped) const
+{
+    return frame.GetBits() + clipped.top * frame.GetStride() + clipped.left * 4;
+}
+
+bool FrameBuffer::Bind(const RECT& part, RECT& clipped)
+{
+    if (!Clip(part, clipped)) {
         return false;
     }
+    GetDeviceContext();
     if (!EqualRect(&clipped, &bound)) {
         CheckHr(target->BindDC(frame.GetDC(), &clipped));
         bound = clipped;

@@ -62,10 +62,17 @@ public:
     FrameBuffer& operator=(const FrameBuffer&) = delete;
     virtual ~FrameBuffer();
 
-    // Draws into the part of the frame bound last; owned by the frame buffer.
-    ID2D1DeviceContext* GetDeviceContext() const { return context; }
+    // Draws into the part of the frame bound last; owned by the frame buffer, made at the
+    // first call (Exception with the HRESULT when it cannot be).
+    ID2D1DeviceContext* GetDeviceContext();
     // The whole frame, in frame pixels.
     RECT Whole() const;
+    // part clipped to the frame, into clipped; false when nothing of it is in the frame.
+    bool Clip(const RECT& part, RECT& clipped) const;
+    // The frame's pixel at the top-left corner of a clipped part, for writing the part
+    // straight (premultiplied BGRA, top-down rows GetStride() bytes apart).
+    BYTE* PixelsAt(const RECT& clipped) const;
+    LONG GetStride() const { return frame.GetStride(); }
     // Lets the device context draw into part (clipped to the frame, into bound) alone, its
     // origin at the part's top-left corner; false when nothing of it is in the frame.
     bool Bind(const RECT& part, RECT& bound);
@@ -81,6 +88,7 @@ private:
     // The part of the client area that can be seen through the window's ancestors.
     RECT VisibleArea(const RECT& area) const;
     void GrabBackdrop(const WINDOWPOS& position);
+    void ReleaseTarget();
     void Release();
 
     HWND window;

@@ -179,10 +179,7 @@ void WindowRenderer::Attach(HWND window, const Size& size, float scaleX, float s
         return;
     }
     if (!CompositionAvailable()) {
-        FrameBuffer* made = CheckAlloc(new (std::nothrow) FrameBuffer(window, size, scaleX, scaleY));
-        frameBuffer = made;
-        deviceContext = made->GetDeviceContext();
-        deviceContext->AddRef();
+        frameBuffer = CheckAlloc(new (std::nothrow) FrameBuffer(window, size, scaleX, scaleY));
         return;
     }
     try {
@@ -278,10 +275,21 @@ void WindowRenderer::Render(const RECT* parts, int count)
     }
     for (int i = 0; i < count; ++i) {
         RECT part;
-        if (!frameBuffer->Bind(parts[i], part)) {
+        if (!frameBuffer->Clip(parts[i], part)) {
             continue;
         }
-        DrawFrame(D2D1::Matrix3x2F::Translation(-float(part.left), -float(part.top)));
+        if (!OnRenderPixels(frameBuffer->PixelsAt(part), frameBuffer->GetStride(), part)) {
+            if (frameBuffer == nullptr) {
+                throw Exception(static_cast<DWORD>(E_POINTER));
+            }
+            RECT bound;
+            frameBuffer->Bind(part, bound);
+            if (deviceContext == nullptr) {
+                deviceContext = frameBuffer->GetDeviceContext();
+                deviceContext->AddRef();
+            }
+            DrawFrame(D2D1::Matrix3x2F::Translation(-float(part.left), -float(part.top)));
+        }
         if (frameBuffer == nullptr) {
             throw Exception(static_cast<DWORD>(E_POINTER));
         }

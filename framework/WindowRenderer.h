@@ -41,8 +41,9 @@ DWORD RendererExStyle();
 //
 // With a compositor: a flip-model swap chain made for composition, a Direct2D device context
 // on its buffer, and a DirectComposition target whose one visual shows the swap chain.
-// Without one: a premultiplied 32-bit frame drawn by Direct2D, which the window's own paint
-// composes over its backdrop (see FrameBuffer). Derived classes see no difference.
+// Without one: a premultiplied 32-bit frame drawn by Direct2D (or written straight, see
+// OnRenderPixels), which the window's own paint composes over its backdrop (see FrameBuffer).
+// Derived classes see no difference.
 class WindowRenderer {
 public:
     WindowRenderer();
@@ -53,6 +54,11 @@ public:
     // where frame coordinates start: a derived class that sets a transform of its own
     // multiplies it onto that one.
     virtual void OnRender(ID2D1DeviceContext* deviceContext) = 0;
+    // Where the program composes the frame itself: may write a part of the frame (frame
+    // pixels) straight, instead of drawing it, when what OnRender would draw there is plain
+    // pixels. pixels is the part's top-left pixel, premultiplied BGRA, rows stride bytes
+    // apart. True when the part was written; false lets OnRender draw it.
+    virtual bool OnRenderPixels(BYTE* pixels, LONG stride, const RECT& part) { return false; }
 
     // Releases what is attached; then, unless window is null, builds the surface for it.
     // Every failure raises Exception with its HRESULT and leaves the renderer detached.
@@ -63,7 +69,7 @@ public:
     // last: where the program composes the frame itself, only they are drawn again. The
     // compositor's swap chain always gets the whole frame.
     void Render(const RECT* parts, int count);
-    bool IsAttached() const { return deviceContext != nullptr; }
+    bool IsAttached() const { return deviceContext != nullptr || frameBuffer != nullptr; }
 
 protected:
     IDXGISwapChain1* swapChain;

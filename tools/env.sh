@@ -37,4 +37,19 @@ ensure_prefix() {
   if ! grep -q '^"Meiryo UI"="Noto Sans CJK JP"' "$WINEPREFIX/system.reg"; then
     wine regedit /S "$root/tools/cjk-fonts.reg" >/dev/null 2>&1 || true
   fi
+  match_window_manager
+}
+
+# Wine's X11 driver leaves a captioned or full-screen window to the window manager, and then
+# waits up to 2 s on every hide for the manager to confirm it. On a display without one (the
+# tests' Xvfb) nobody answers, so there the driver is told to manage every window itself: it
+# draws the captions, and a hide takes milliseconds. A display with a window manager keeps
+# the usual setting. Called with the display set.
+match_window_manager() {
+  local managed=Y
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || managed=N
+  if ! awk '/^\[Software\\\\Wine\\\\X11 Driver\]/ {on = 1; next} /^\[/ {on = 0} on' \
+      "$WINEPREFIX/user.reg" 2>/dev/null | grep -qx "\"Managed\"=\"$managed\""; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f >/dev/null 2>&1 || true
+  fi
 }
