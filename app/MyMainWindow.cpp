@@ -525,15 +525,24 @@ void MyMainWindow::ShowTrayMenu()
 
 void MyMainWindow::OnDropFiles(HDROP drop)
 {
-    wchar_t path[MAX_PATH] = {};
-    UINT length = DragQueryFileW(drop, 0, path, MAX_PATH);
+    // The whole name, however long: one cut at MAX_PATH names another file or none.
+    wstring path;
+    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    try {
+        if (length != 0) {
+            DragQueryFileW(drop, 0, path.setLength(static_cast<int>(length)), length + 1);
+        }
+    } catch (const Exception&) {
+        DragFinish(drop);
+        throw;
+    }
     DragFinish(drop);
     if (length == 0) {
         return;
     }
     // A file that cannot be decoded raises here, before the document is touched.
-    if (ReplaceImage([&](ImageStore& next) { next.LoadFile(wstring(path)); })) {
-        documentTitle = wstring(path);
+    if (ReplaceImage([&](ImageStore& next) { next.LoadFile(path); })) {
+        documentTitle = path;
         Refresh();
     }
 }

@@ -267,7 +267,9 @@ void PutImageOnClipboard(IStream* bmpStream, IStream* pngStream, HWND owner)
     {
         // Both blocks go on within one open, so no program sees the one without the other.
         ClipboardScope clipboard(owner);
-        if (!clipboard.open || !EmptyClipboard() || SetClipboardData(CF_DIB, dib.handle) == nullptr) {
+        if (!clipboard.open) {
+            error = DWORD(CLIPBRD_E_CANT_OPEN);
+        } else if (!EmptyClipboard() || SetClipboardData(CF_DIB, dib.handle) == nullptr) {
             error = GetLastError();
         } else {
             dib.release();  // the clipboard owns it now
@@ -298,11 +300,13 @@ IStream* ReadClipboardDib(HWND owner)
         if (!clipboard.open) {
             // Held by another program past the retries: said as such, not as an undecodable
             // empty image.
-            ThrowLastError();
+            throw Exception(DWORD(CLIPBRD_E_CANT_OPEN));
         }
         HANDLE data = GetClipboardData(CF_DIB);
         if (data == nullptr) {
-            return output.detach();
+            // Listed but not given: its owner could not render it (gone, or the listing is
+            // stale). There is no image to paste, which is not an undecodable one.
+            return nullptr;
         }
         GlobalLockScope lock(data);
         if (lock.data == nullptr) {

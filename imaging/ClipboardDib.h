@@ -34,12 +34,13 @@ void PutDibOnClipboard(IStream* stream, HWND owner);
 
 // The same, and beside it, set within the same open, the whole PNG file held in pngStream
 // under the registered format "PNG" (none when pngStream is null). On any failure both blocks
-// are freed, the clipboard holds neither, and the error is raised.
+// are freed, the clipboard holds neither, and the error is raised: CLIPBRD_E_CANT_OPEN when
+// another program kept the clipboard open past the retries of OpenClipboardWithRetry.
 void PutImageOnClipboard(IStream* bmpStream, IStream* pngStream, HWND owner);
 
 // A new memory stream with a BMP file made from the clipboard's CF_DIB, or null when the
-// clipboard holds none. A clipboard that another program keeps open past the retries of
-// OpenClipboardWithRetry raises that error; one that gives no data yields an empty stream.
+// clipboard holds none or lists one that its owner does not give. A clipboard that another
+// program keeps open past the retries of OpenClipboardWithRetry raises CLIPBRD_E_CANT_OPEN.
 IStream* ReadClipboardDib(HWND owner);
 
 // The first frame decoded from ReadClipboardDib's stream, or null when the clipboard holds

@@ -76,3 +76,4 @@
 #define IDS_SAVE_FILTER         2101    // "|"-separated pairs of description and pattern
 #define IDS_QUICKSAVE_BASE      2102    // base name of quick-save files
 #define IDS_OVERLAY_FONT        2103    // font family of the overlay's size label
+#define IDS_CLIPBOARD_BUSY      2104    // warning when another program keeps the clipboard open

@@ -983,8 +983,8 @@ TEST_F(ImageStoreTest, FramesOverTheSizeLimitAreRefusedAndTheDocumentKept)
     EXPECT_EQ(before.pixels, Composed(store).pixels);
 }
 
-// Another program holds the clipboard: a short hold is waited out, a long one fails with the
-// system's error and the document keeps its image.
+// Another program holds the clipboard: a short hold is waited out, a long one fails as a
+// clipboard that could not be opened and the document keeps its image.
 TEST_F(ImageStoreTest, ABusyClipboardFailsCopyAndPasteAndKeepsTheDocument)
 {
     ImageStore store;
@@ -1008,9 +1008,9 @@ TEST_F(ImageStoreTest, ABusyClipboardFailsCopyAndPasteAndKeepsTheDocument)
     Load(pasted, other);
     ClipboardHolder holder(10000);
     ASSERT_TRUE(holder.held);
-    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), CodeOf([&] { store.CopyToClipboard(nullptr, nullptr); }));
+    EXPECT_EQ(DWORD(CLIPBRD_E_CANT_OPEN), CodeOf([&] { store.CopyToClipboard(nullptr, nullptr); }));
     EXPECT_EQ(image.pixels, Composed(store).pixels);
-    EXPECT_EQ(DWORD(ERROR_ACCESS_DENIED), CodeOf([&] { pasted.PasteFromClipboard(nullptr); }));
+    EXPECT_EQ(DWORD(CLIPBRD_E_CANT_OPEN), CodeOf([&] { pasted.PasteFromClipboard(nullptr); }));
     EXPECT_EQ(other.pixels, Composed(pasted).pixels);
     holder.Finish();
     // What was on the clipboard before is still there.

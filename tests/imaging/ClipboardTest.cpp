@@ -137,6 +137,22 @@ TEST(Clipboard, OnlyTextOnTheClipboardGivesNull)
     EXPECT_EQ(nullptr, DecodeClipboardDib(nullptr));
 }
 
+// A DIB that the clipboard lists but its owner never renders, as when the program that
+// offered it has gone: nothing to paste, not an image that fails to decode.
+TEST(Clipboard, ADibListedButNotGivenGivesNull)
+{
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, owner);
+    ASSERT_TRUE(OpenClipboard(owner));
+    ASSERT_TRUE(EmptyClipboard());
+    SetClipboardData(CF_DIB, nullptr);  // rendered on request, which the window ignores
+    ASSERT_TRUE(CloseClipboard());
+    ASSERT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+    EXPECT_EQ(nullptr, ReadClipboardDib(nullptr));
+    EXPECT_EQ(0u, CodeOf([] { EXPECT_EQ(nullptr, DecodeClipboardDib(nullptr)); }));
+    DestroyWindow(owner);
+}
+
 TEST(Clipboard, PastedBlocksGetTheirPixelOffsetsAndDecode)
 {
     // 8 bits, biClrUsed 0: 256 table entries before the pixels; pixel 0 uses entry 255.
@@ -286,8 +302,8 @@ TEST(Clipboard, ACopyPutsAPngOfTheSamePixelsBesideTheDib)
     bmp->Release();
 }
 
-// Another program keeps the clipboard open: a short hold is waited out, a long one ends in the
-// system's error without the clipboard's contents touched.
+// Another program keeps the clipboard open: a short hold is waited out, a long one ends in
+// CLIPBRD_E_CANT_OPEN without the clipboard's contents touched.
 TEST(Clipboard, ABusyClipboardIsWaitedForBrieflyThenRefused)
 {
     const Image first = NoiseImage(6, 4, 1, true);
@@ -317,9 +333,8 @@ TEST(Clipboard, ABusyClipboardIsWaitedForBrieflyThenRefused)
     bitmap->Release();
     const DWORD pasteCode = CodeOf([] { DecodeClipboardDib(nullptr)->Release(); });
     const DWORD elapsed = GetTickCount() - start;
-    EXPECT_NE(0u, copyCode);
-    EXPECT_NE(0u, pasteCode);
-    EXPECT_EQ(copyCode, pasteCode);
+    EXPECT_EQ(DWORD(CLIPBRD_E_CANT_OPEN), copyCode);
+    EXPECT_EQ(DWORD(CLIPBRD_E_CANT_OPEN), pasteCode);
     // Both gave up while the holder still had the clipboard.
     EXPECT_LT(elapsed, 9000u) << "copy " << copyCode << ", paste " << pasteCode;
     printf("busy clipboard: copy %lu, paste %lu, both in %lu ms\n", copyCode, pasteCode, elapsed);
