@@ -109,10 +109,10 @@ x_geometry() {
 drop_files() { python3 "$src/tests/e2e/xdnd_drop.py" "$@"; }
 
 # inspect CLASS TITLE [KEY]: what qvtestwin reads of a Wine window from outside, all lines, or
-# the value of KEY.
+# the value of KEY. Bounded: a window that stops answering fails it.
 inspect() {
   local out
-  out=$(wine "$testwin" inspect "$1" "$2" 2>/dev/null | tr -d '\r') || return 1
+  out=$(timeout 60 wine "$testwin" inspect "$1" "$2" 2>/dev/null | tr -d '\r') || return 1
   if [ -n "${3:-}" ]; then awk -F= -v k="$3" '$1 == k {sub(/^[^=]*=/, ""); print}' <<<"$out"; else echo "$out"; fi
 }
 

@@ -12,7 +12,8 @@
 //                                  text of its status bar's first part, the enabled state of
 //                                  toolbar commands 1001 and 1003, the view's rectangle,
 //                                  whether its thread has the mouse captured, the last active
-//                                  pop-up, the foreground window's class, the work area and DPI
+//                                  pop-up, the foreground window's class, the work area and DPI,
+//                                  its owner's class, whether the clipboard lists CF_DIB
 //   qvtestwin texts CLASS TITLE    prints "id text" for every child window of that window
 //   qvtestwin button CLASS TITLE ID  prints the screen position "x y" of the middle of the
 //                                  toolbar button with command ID in that window
@@ -25,11 +26,24 @@
 //                                  nobody, creates MARKER, keeps FILE open for MS milliseconds
 //   qvtestwin glyphs FACE TEXT     prints how many characters of TEXT the face FACE (as the
 //                                  font mapper resolves it) has no glyph for, and the face used
+//   qvtestwin endurance TITLE ROUNDS PROBE  sends the program's main window titled TITLE
+//                                  ROUNDS rounds of ten commands (three times a whole-screen
+//                                  capture, an effect and a copy, then a quick save), each
+//                                  waited for, and prints the process's GDI and USER objects,
+//                                  kernel handles and memory at the start, every 100 commands
+//                                  and at the end; PROBE is qvprobe.dll, which counts objects
+//                                  inside the process where GetGuiResources reads 0; then
+//                                  ends the program
 #include <windows.h>
 #include <shellapi.h>
 #include <commctrl.h>
+#include <psapi.h>
 #include <stdio.h>
 #include <stdlib.h>
+
+#include <vector>
+
+#include "resources/resource.h"
 
 static LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -88,6 +102,188 @@ static BOOL CALLBACK PrintText(HWND child, LPARAM)
     WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
     printf("%d %s\n", GetDlgCtrlID(child), utf8);
     return TRUE;
+}
+
+// ---------------------------------------------------------------- endurance
+
+// One row of SystemHandleInformation: every open kernel handle of the system with its process.
+struct SystemHandleEntry {
+    ULONG process;
+    BYTE objectType;
+    BYTE flags;
+    USHORT handle;
+    void* object;
+    ACCESS_MASK access;
+};
+
+typedef LONG(WINAPI* QuerySystemInformation)(ULONG, void*, ULONG, ULONG*);
+
+// The kernel handles of the process as the system's handle list shows them, for a system
+// whose GetProcessHandleCount reads 0 (Wine's).
+static DWORD ListedHandles(DWORD process)
+{
+    static QuerySystemInformation query = reinterpret_cast<QuerySystemInformation>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation"));
+    static std::vector<BYTE> buffer(1 << 20);
+    if (query == nullptr) {
+        return 0;
+    }
+    const ULONG SystemHandleInformation = 16;
+    const LONG InfoLengthMismatch = static_cast<LONG>(0xC0000004);
+    LONG status;
+    while ((status = query(SystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), nullptr)) ==
+           InfoLengthMismatch) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (status != 0) {
+        return 0;
+    }
+    const ULONG count = *reinterpret_cast<ULONG*>(buffer.data());
+    const SystemHandleEntry* entries = reinterpret_cast<SystemHandleEntry*>(buffer.data() + sizeof(void*));
+    DWORD mine = 0;
+    for (ULONG i = 0; i < count; ++i) {
+        mine += entries[i].process == process ? 1 : 0;
+    }
+    return mine;
+}
+
+// Runs function(parameter) on a new thread of the process; its exit code.
+static DWORD CallInProcess(HANDLE process, const void* function, void* parameter)
+{
+    HANDLE thread = CreateRemoteThread(process, nullptr, 0,
+                                       reinterpret_cast<LPTHREAD_START_ROUTINE>(const_cast<void*>(function)),
+                                       parameter, 0, nullptr);
+    if (thread == nullptr) {
+        return 0;
+    }
+    DWORD code = 0;
+    if (WaitForSingleObject(thread, 120000) != WAIT_OBJECT_0 || !GetExitCodeThread(thread, &code)) {
+        code = 0;
+    }
+    CloseHandle(thread);
+    return code;
+}
+
+// The probe's two counters, loaded into the process; null where it could not be loaded.
+struct Probe {
+    const void* gdiObjects = nullptr;
+    const void* userObjects = nullptr;
+};
+
+static Probe LoadProbe(HANDLE process, const wchar_t* path)
+{
+    Probe probe;
+    HMODULE local = LoadLibraryW(path);
+    const SIZE_T bytes = (lstrlenW(path) + 1) * sizeof(wchar_t);
+    void* remotePath = VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
+    if (local == nullptr || remotePath == nullptr || !WriteProcessMemory(process, remotePath, path, bytes, nullptr)) {
+        return probe;
+    }
+    // System libraries lie at the same address in every process, so this one's LoadLibraryW is
+    // the other's too; the probe's functions lie at the same offsets from its base.
+    const void* loadLibrary = reinterpret_cast<const void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW"));
+    const UINT_PTR remote = CallInProcess(process, loadLibrary, remotePath);
+    VirtualFreeEx(process, remotePath, 0, MEM_RELEASE);
+    if (remote == 0) {
+        return probe;
+    }
+    const UINT_PTR base = reinterpret_cast<UINT_PTR>(local);
+    probe.gdiObjects = reinterpret_cast<const void*>(
+        remote + reinterpret_cast<UINT_PTR>(GetProcAddress(local, "QvProbeGdiObjects")) - base);
+    probe.userObjects = reinterpret_cast<const void*>(
+        remote + reinterpret_cast<UINT_PTR>(GetProcAddress(local, "QvProbeUserObjects")) - base);
+    return probe;
+}
+
+static void PrintFigures(const char* when, int commands, HANDLE process, DWORD processId, const Probe& probe)
+{
+    DWORD handles = 0;
+    GetProcessHandleCount(process, &handles);
+    PROCESS_MEMORY_COUNTERS_EX memory = {};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
+    printf("%-6s %8d %8lu %8lu %8lu %8lu %8lu %8lu %10lu %10lu %10lu\n", when, commands,
+           GetGuiResources(process, GR_GDIOBJECTS), GetGuiResources(process, GR_USEROBJECTS),
+           probe.gdiObjects != nullptr ? CallInProcess(process, probe.gdiObjects, nullptr) : 0,
+           probe.userObjects != nullptr ? CallInProcess(process, probe.userObjects, nullptr) : 0, handles,
+           ListedHandles(processId), static_cast<unsigned long>(memory.PrivateUsage / 1024),
+           static_cast<unsigned long>(memory.PagefileUsage / 1024),
+           static_cast<unsigned long>(memory.WorkingSetSize / 1024));
+    fflush(stdout);
+}
+
+static HWND FindBox(const wchar_t* title)
+{
+    return FindWindowW(L"#32770", title);
+}
+
+// Sends the command and waits until it has run; false when it failed (a warning box, which is
+// closed) or did not end.
+static bool RunCommand(HWND window, const wchar_t* title, WORD id)
+{
+    DWORD_PTR result = 0;
+    const bool answered = SendMessageTimeoutW(window, WM_COMMAND, MAKEWPARAM(id, 1), 0, SMTO_NORMAL, 60000, &result) != 0;
+    HWND box = FindBox(title);
+    if (box != nullptr) {
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        for (int i = 0; i < 500 && IsWindow(box); ++i) {
+            Sleep(20);
+        }
+        return false;
+    }
+    if (!answered) {
+        return false;
+    }
+    if (id == ID_CAPTURE_SCREEN) {
+        // The window comes back after the grab through a posted message.
+        for (int i = 0; i < 3000 && !IsWindowVisible(window); ++i) {
+            Sleep(10);
+        }
+        return IsWindowVisible(window) != FALSE;
+    }
+    return true;
+}
+
+static int Endurance(const wchar_t* title, int rounds, const wchar_t* probePath)
+{
+    HWND window = FindWindowW(nullptr, title);
+    DWORD processId = 0;
+    if (window == nullptr || GetWindowThreadProcessId(window, &processId) == 0) {
+        return 2;
+    }
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_VM_OPERATION |
+                                     PROCESS_CREATE_THREAD,
+                                 FALSE, processId);
+    if (process == nullptr) {
+        return 3;
+    }
+    const Probe probe = LoadProbe(process, probePath);
+    const WORD effects[] = {ID_EFFECT_FLIPH,   ID_EFFECT_FLIPV,  ID_EFFECT_ROTATERIGHT, ID_EFFECT_ROTATELEFT, ID_EFFECT_TRIM,
+                            ID_EFFECT_SHARPEN, ID_EFFECT_SOFTEN, ID_EFFECT_GRAYSCALE,   ID_EFFECT_EQUALIZE};
+    printf("%-6s %8s %8s %8s %8s %8s %8s %8s %10s %10s %10s\n", "", "commands", "GDI", "USER", "GDI-in", "USER-in",
+           "handles", "listed", "privateKiB", "pagefileKiB", "wsetKiB");
+    PrintFigures("start", 0, process, processId, probe);
+    int commands = 0, failed = 0, captures = 0, effectsRun = 0, copies = 0, saves = 0;
+    const DWORD start = GetTickCount();
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            failed += RunCommand(window, title, ID_CAPTURE_SCREEN) ? 0 : 1;
+            failed += RunCommand(window, title, effects[(round * 3 + i) % 9]) ? 0 : 1;
+            failed += RunCommand(window, title, ID_IMAGE_COPY) ? 0 : 1;
+            captures++, effectsRun++, copies++;
+        }
+        failed += RunCommand(window, title, ID_FILE_QUICKSAVE) ? 0 : 1;
+        saves++;
+        commands += 10;
+        if (commands % 100 == 0 || round + 1 == rounds) {
+            PrintFigures(round + 1 == rounds ? "end" : "", commands, process, processId, probe);
+        }
+    }
+    printf("captures %d, effects %d, copies %d, quick saves %d, failed %d, %lu s\n", captures, effectsRun, copies,
+           saves, failed, (GetTickCount() - start) / 1000);
+    CloseHandle(process);
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(ID_FILE_EXIT, 0), 0);
+    return failed == 0 ? 0 : 4;
 }
 
 int wmain(int argc, wchar_t** argv)
@@ -189,6 +385,11 @@ int wmain(int argc, wchar_t** argv)
         GetClassNameW(GetForegroundWindow(), foregroundClass, 256);
         WideCharToMultiByte(CP_UTF8, 0, foregroundClass, -1, foregroundUtf8, sizeof foregroundUtf8, nullptr, nullptr);
         printf("foregroundclass=%s\n", foregroundUtf8);
+        wchar_t ownerClass[256] = {};
+        char ownerUtf8[3 * 256] = {};
+        GetClassNameW(GetWindow(window, GW_OWNER), ownerClass, 256);
+        WideCharToMultiByte(CP_UTF8, 0, ownerClass, -1, ownerUtf8, sizeof ownerUtf8, nullptr, nullptr);
+        printf("ownerclass=%s\nclipboarddib=%d\n", ownerUtf8, IsClipboardFormatAvailable(CF_DIB) ? 1 : 0);
         HWND rebar = FindWindowExW(window, nullptr, L"ReBarWindow32", nullptr);
         HWND toolbar = FindWindowExW(rebar != nullptr ? rebar : window, nullptr, L"ToolbarWindow32", nullptr);
         if (toolbar != nullptr) {
@@ -271,6 +472,9 @@ int wmain(int argc, wchar_t** argv)
         Sleep(static_cast<DWORD>(_wtoi(argv[2])));
         CloseHandle(file);
         return marker != INVALID_HANDLE_VALUE ? 0 : 3;
+    }
+    if (argc >= 5 && lstrcmpW(argv[1], L"endurance") == 0) {
+        return Endurance(argv[2], _wtoi(argv[3]), argv[4]);
     }
     if (argc >= 3 && lstrcmpW(argv[1], L"sleep") == 0) {
         Sleep(static_cast<DWORD>(_wtoi(argv[2])) * 1000);

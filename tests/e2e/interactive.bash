@@ -1,0 +1,53 @@
+# The interactive program driven from outside, for the end-to-end scripts that start it:
+# sourced after lib.bash, never run. Its windows are found by title.
+main=Quorvane
+
+state() { inspect "$main" "$main" "$1"; }
+status_is() { [ "$(state status)" = "$1" ]; }
+# The warning box: a dialog with the program's name as its caption.
+box_up() { [ "$(inspect "#32770" "$main" visible)" = 1 ]; }
+box_gone() { ! inspect "#32770" "$main" >/dev/null 2>&1; }
+# Its text, as one line.
+box_text() { wine "$testwin" texts "#32770" "$main" 2>/dev/null | tr -d '\r' | awk '$1 == 65535 {sub(/^65535 /, ""); print}'; }
+# A top-level Wine window titled exactly $1 shown.
+shown() { [ -n "$(x_window "$1")" ]; }
+alive() { [ -d "/proc/$qv_pid" ]; }
+
+qv_start() {
+  (cd "$work" && exec wine "$exe" >/dev/null 2>&1) &
+  qv_pid=$!
+  wait_until 120 shown "$main" || true
+}
+qv_stop() {
+  if alive; then
+    keys alt+f x
+    wait_until 30 test ! -d "/proc/$qv_pid" || kill "$qv_pid" 2>/dev/null || true
+  fi
+}
+
+# Activates the main window as a user does, with a click on its status bar.
+focus_main() {
+  local l t r b
+  IFS=, read -r l t r b < <(state rect) || true
+  xdotool mousemove $((l + 20)) $((b - 8)) click 1
+  sleep 0.3
+}
+keys() { focus_main; xdotool key --delay 150 "$@"; sleep 0.5; }
+
+# Drops one file in the middle of the view; false when the drop was not taken.
+drop_on_view() {
+  local vl vt vr vb
+  IFS=, read -r vl vt vr vb < <(state view) || return 1
+  drop_files $(( (vl + vr) / 2 )) $(( (vt + vb) / 2 )) "$1" 2>"$scratch/drop.err"
+}
+
+# Quick save (Ctrl+Q) into $work; sets saved to the new file, or to a missing one.
+quick_save() {
+  local before
+  before=$(ls "$work" | grep -c '^image' || true)
+  keys ctrl+q
+  saved="$scratch/none"
+  wait_until 30 bash -c '[ "$(ls "$1" | grep -c "^image")" -gt "$2" ]' _ "$work" "$before" || return 0
+  saved=$(ls -t "$work"/image*.png | head -n 1)
+  wait_until 30 identify "$saved" || true
+}
