@@ -340,7 +340,9 @@ read -r bx by < <(wine "$testwin" button "$main" "$main" 1208 | tr -d '\r') || t
 xdotool mousemove "$bx" "$by" click 1
 check "the hide button hides the window" wait_until 30 visible_is 0
 check "and shows the tray icon" wait_until 30 tray_shown
-read -r tx ty < <(xdotool getwindowgeometry --shell "$(x_window "Wine System Tray")" | awk -F= '$1=="X"{x=$2} $1=="Y"{y=$2} END {print x+10, y+10}') || true
+# The icon sits at the bottom left of the tray window, under the caption Wine may draw.
+read -r tx ty < <(xdotool getwindowgeometry --shell "$(x_window "Wine System Tray")" |
+  awk -F= '$1=="X"{x=$2} $1=="Y"{y=$2} $1=="HEIGHT"{h=$2} END {print x+10, y+h-14}') || true
 # On a loaded machine two clicks can arrive as two single clicks; a user clicks again.
 for _ in 1 2 3; do
   xdotool mousemove "$tx" "$ty" click --repeat 2 --delay 80 1
@@ -373,12 +375,15 @@ sleep 2
 check "Ctrl+F12 while it is open does nothing" bash -c '[ "$1" = "$2" ] && [ "$3" = 1 ]' _ "$(state status)" "$before" "$(state visible)"
 xdotool key Return
 check "Enter closes it" wait_until 30 about_gone
-for how in Escape alt+F4 click; do
+for how in Escape alt+F4 click "close box"; do
   keys alt+h a
   wait_until 30 about_up || true
   if [ "$how" = click ]; then
     IFS=, read -r al at ar ab < <(inspect "#32770" "バージョン情報" rect) || true
     xdotool mousemove $((al + 10)) $((ab - 10)) click 1
+  elif [ "$how" = "close box" ]; then
+    read -r cx cy < <(wine "$testwin" closebox "#32770" "バージョン情報" | tr -d '\r') || true
+    xdotool mousemove "${cx:-0}" "${cy:-0}" click 1
   else
     xdotool key "$how"
   fi

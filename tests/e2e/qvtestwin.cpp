@@ -34,6 +34,8 @@
 //                                  and at the end; PROBE is qvprobe.dll, which counts objects
 //                                  inside the process where GetGuiResources reads 0; then
 //                                  ends the program
+//   qvtestwin closebox CLASS TITLE prints the screen position "x y" of the middle of that
+//                                  window's close box
 #include <windows.h>
 #include <shellapi.h>
 #include <commctrl.h>
@@ -434,6 +436,30 @@ int wmain(int argc, wchar_t** argv)
         POINT middle = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
         ClientToScreen(toolbar, &middle);
         printf("%ld %ld\n", middle.x, middle.y);
+        return 0;
+    }
+    if (argc >= 4 && lstrcmpW(argv[1], L"closebox") == 0) {
+        HWND window = FindWindowW(AnyOr(argv[2]), AnyOr(argv[3]));
+        RECT rect = {};
+        if (window == nullptr || !GetWindowRect(window, &rect)) {
+            return 2;
+        }
+        // Where the window itself answers "close box", along the middle of its caption.
+        const LONG y = rect.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+        LONG first = -1;
+        LONG last = -1;
+        for (LONG x = rect.right - 1; x > rect.right - 120 && x > rect.left; --x) {
+            if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
+                last = last < 0 ? x : last;
+                first = x;
+            } else if (last >= 0) {
+                break;
+            }
+        }
+        if (first < 0) {
+            return 3;
+        }
+        printf("%ld %ld\n", (first + last) / 2, y);
         return 0;
     }
     if (argc >= 4 && lstrcmpW(argv[1], L"holdclipboard") == 0) {
