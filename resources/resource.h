@@ -77,3 +77,5 @@
 #define IDS_QUICKSAVE_BASE      2102    // base name of quick-save files
 #define IDS_OVERLAY_FONT        2103    // font family of the overlay's size label
 #define IDS_CLIPBOARD_BUSY      2104    // warning when another program keeps the clipboard open
+#define IDS_IMAGE_FORMAT        2105    // warning when no codec knows an image's format
+#define IDS_IMAGE_DAMAGED       2106    // warning when an image's data is damaged or cut off

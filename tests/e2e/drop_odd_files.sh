@@ -68,8 +68,10 @@ drop() {
   alive && state rect >/dev/null || outcome="$outcome; the program is gone or does not answer"
 }
 
+bare=()
 while read -r name expect; do
   drop "$name"
+  [[ "$outcome" == 'warning "エラー 0x'* ]] && bare+=("$name")
   good=false
   case "$expect:$outcome" in
     "opens "*":opened "*) want=${expect#opens }; [[ "$outcome" == "opened ${want/x/ x } "* ]] && good=true ;;
@@ -85,6 +87,8 @@ while read -r name expect; do
   [[ "$outcome" == "opened "* ]] && { restore || true; }
   alive || break
 done <"$scratch/table"
+
+check "every warning says in words what went wrong (a bare code for: ${bare[*]:-none})" test ${#bare[@]} -eq 0
 
 # The image after all of them, in pixels.
 quick_save
