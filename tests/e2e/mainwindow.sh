@@ -292,6 +292,8 @@ holder=$!
 wait_until 30 test -f "$scratch/held" || true
 keys ctrl+v
 check "a paste while another program holds the clipboard shows the warning" wait_until 30 inspect "#32770" "$main" visible
+check "  which says the clipboard is in use" \
+  bash -c 'wine "$1" texts "#32770" "$2" | grep -q "クリップボードを開けませんでした"' _ "$testwin" "$main"
 screenshot clipboard-held-warning
 xdotool key Return
 check "and keeps the image" wait_until 10 status_is "120 x 90 (96 dpi)"
