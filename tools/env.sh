@@ -37,6 +37,13 @@ ensure_prefix() {
   if ! grep -q '^"Meiryo UI"="Noto Sans CJK JP"' "$WINEPREFIX/system.reg"; then
     wine regedit /S "$root/tools/cjk-fonts.reg" >/dev/null 2>&1 || true
   fi
+  # The caption buttons that Wine draws itself take their symbols from the font of fonts-wine,
+  # which this Wine does not load from its own folder: a copy goes into the prefix's Fonts.
+  local symbols=/usr/share/wine/fonts/marlett.ttf
+  if [ -f "$symbols" ] && [ -d "$WINEPREFIX/drive_c/windows/Fonts" ] &&
+      [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ]; then
+    cp "$symbols" "$WINEPREFIX/drive_c/windows/Fonts/"
+  fi
   match_window_manager
 }
 
