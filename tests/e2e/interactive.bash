@@ -16,7 +16,8 @@ alive() { [ -d "/proc/$qv_pid" ]; }
 qv_start() {
   (cd "$work" && exec wine "$exe" >/dev/null 2>&1) &
   qv_pid=$!
-  wait_until 120 shown "$main" || true
+  qv_xid=""
+  wait_until 120 shown "$main" && qv_xid=$(x_window "$main") || true
 }
 qv_stop() {
   if alive; then
@@ -25,7 +26,8 @@ qv_stop() {
   fi
 }
 
-# Activates the main window as a user does, with a click on its status bar.
+# Activates the main window as a user does, with a click on its status bar: a window shown
+# again after a capture has the X focus but is not Wine's foreground window until clicked.
 focus_main() {
   local l t r b
   IFS=, read -r l t r b < <(state rect) || true

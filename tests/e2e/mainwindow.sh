@@ -4,9 +4,9 @@
 # clipboard, the tray, dropped files, the About box. Screenshots for a reader go to
 # build/screenshots/.
 source "$(dirname "$0")/lib.bash"
+source "$(dirname "$0")/interactive.bash"
 
 keep_wine_server
-main=Quorvane
 size() { identify -format '%wx%h' "$1" 2>/dev/null; }
 # "yes" when the file starts with the PNG signature.
 is_png() { [ "$(head -c 8 "$1" 2>/dev/null | od -An -tx1 | tr -d " \n")" = 89504e470d0a1a0a ] && echo yes; }
@@ -23,45 +23,9 @@ trap 'kill "$desk" "$keeper" "${helpers[@]}" 2>/dev/null; rm -rf "$work" "$scrat
 wait_until 30 xdotool search --onlyvisible --name '^xdesk$' || true
 sleep 1
 
-state() { inspect "$main" "$main" "$1"; }
-status_is() { [ "$(state status)" = "$1" ]; }
 status_not() { [ "$(state status)" != "$1" ]; }
 visible_is() { [ "$(state visible)" = "$1" ]; }
 dialog_gone() { ! inspect "#32770" - >/dev/null 2>&1; }
-# Activates the main window as a user does, with a click on its status bar: a window shown
-# again after a capture has the X focus but is not Wine's foreground window until clicked.
-focus_main() {
-  local l t r b
-  IFS=, read -r l t r b < <(state rect) || true
-  xdotool mousemove $((l + 20)) $((b - 8)) click 1
-  sleep 0.3
-}
-keys() { focus_main; xdotool key --delay 150 "$@"; sleep 0.5; }
-# A top-level Wine window's title (its X name) shown.
-shown() { [ -n "$(x_window "$1")" ]; }
-
-qv_start() {
-  (cd "$work" && exec wine "$exe" >/dev/null 2>&1) &
-  qv_pid=$!
-  wait_until 120 shown "$main" && qv_xid=$(x_window "$main")
-}
-qv_stop() {
-  if [ -d "/proc/$qv_pid" ]; then
-    keys alt+f x
-    wait_until 30 test ! -d "/proc/$qv_pid" || kill "$qv_pid" 2>/dev/null || true
-  fi
-}
-
-# Quick save (Ctrl+Q) into $work; sets saved to the new file.
-quick_save() {
-  local before
-  before=$(ls "$work" | grep -c '^image' || true)
-  keys ctrl+q
-  saved="$scratch/none"
-  wait_until 30 bash -c '[ "$(ls "$1" | grep -c "^image")" -gt "$2" ]' _ "$work" "$before" || return 0
-  saved=$(ls -t "$work"/image*.png | head -n 1)
-  wait_until 30 identify "$saved" || true
-}
 # Pixel difference of the saved file and a part (WxH+X+Y) of the desktop picture.
 against_desk() { convert "$scratch/desk.png" -crop "$1" +repage "PNG24:$scratch/expect.png"; pixel_diff "$saved" "$scratch/expect.png"; }
 
