@@ -1,5 +1,6 @@
 #include "app/MyPictureView.h"
 #include <algorithm>
+#include <vector>
 #include <windowsx.h>
 #include "foundation/Check.h"
 #include "framework/PopMenu.h"
@@ -9,6 +10,31 @@ namespace {
 bool Held(int key)
 {
     return (GetAsyncKeyState(key) & 0x8000) != 0;
+}
+
+// a less b, as up to four bands: above and below b, then left and right of it.
+void AddDifference(std::vector<RECT>& parts, const RECT& a, const RECT& b)
+{
+    if (IsRectEmpty(&a)) {
+        return;
+    }
+    RECT common;
+    if (!IntersectRect(&common, &a, &b)) {
+        parts.push_back(a);
+        return;
+    }
+    if (a.top < common.top) {
+        parts.push_back(RECT{a.left, a.top, a.right, common.top});
+    }
+    if (common.bottom < a.bottom) {
+        parts.push_back(RECT{a.left, common.bottom, a.right, a.bottom});
+    }
+    if (a.left < common.left) {
+        parts.push_back(RECT{a.left, common.top, common.left, common.bottom});
+    }
+    if (common.right < a.right) {
+        parts.push_back(RECT{common.right, common.top, a.right, common.bottom});
+    }
 }
 
 // Position of the size submenu: the fifth entry of the second menu of the menu bar.
@@ -47,9 +73,20 @@ void MyPictureView::DragTo(LPARAM position)
 {
     dragPoint = ImagePixel(GET_X_LPARAM(position), GET_Y_LPARAM(position));
     // Both corner pixels are inside.
+    const Rect from = selection;
     selection = Rect(std::min(anchor.x, dragPoint.x), std::min(anchor.y, dragPoint.y),
                      std::max(anchor.x, dragPoint.x) + 1, std::max(anchor.y, dragPoint.y) + 1);
-    Render();
+    RenderChange(from);
+}
+
+void MyPictureView::RenderChange(const Rect& from)
+{
+    std::vector<RECT> parts;
+    AddDifference(parts, selection, from);
+    AddDifference(parts, from, selection);
+    if (!parts.empty()) {
+        Render(parts.data(), int(parts.size()));
+    }
 }
 
 void MyPictureView::EndSelection(HWND window, bool copy)
@@ -59,7 +96,7 @@ void MyPictureView::EndSelection(HWND window, bool copy)
     ReleaseCapture();
     lastSelection = selection;
     selection = Rect();
-    Render();
+    RenderChange(lastSelection);
     if (copy) {
         PostMessageW(GetParent(window), WM_COMMAND, 1161, reinterpret_cast<LPARAM>(&lastSelection));
     }
@@ -163,14 +200,20 @@ LRESULT MyPictureView::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     return Dc2DView::WindowProc(window, message, wParam, lParam);
 }
 
-bool MyPictureView::DrawsOverImage() const
+bool MyPictureView::HasSelection() const
 {
     return selection.right > selection.left && selection.bottom > selection.top;
 }
 
+bool MyPictureView::DrawsOverImage(const RECT& part) const
+{
+    RECT common;
+    return HasSelection() && IntersectRect(&common, &selection, &part) != FALSE;
+}
+
 void MyPictureView::OnDraw(ID2D1DeviceContext* deviceContext)
 {
-    if (!DrawsOverImage()) {
+    if (!HasSelection()) {
         return;
     }
     ID2D1SolidColorBrush* brush = nullptr;

@@ -18,7 +18,7 @@ public:
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // Fills the selection in translucent blue, in image pixels.
     void OnDraw(ID2D1DeviceContext* deviceContext) override;
-    bool DrawsOverImage() const override;
+    bool DrawsOverImage(const RECT& part) const override;
 
     // The image pixel under client point (x, y): scrolled, divided by the scale, clamped to
     // the image.
@@ -31,6 +31,9 @@ public:
     bool IsSelecting() const { return selecting; }
 
 private:
+    bool HasSelection() const;
+    // Draws the parts of the view that differ between selection `from` and the current one.
+    void RenderChange(const Rect& from);
     bool BeginSelection(HWND window, LPARAM position);
     void DragTo(LPARAM position);
     void EndSelection(HWND window, bool copy);

@@ -32,20 +32,38 @@ Dc2DView::ControlImpl::ControlImpl(Dc2DView* owner)
 
 Dc2DView::ControlImpl::~ControlImpl()
 {
+    ReleaseBitmap();
     if (image != nullptr) {
         image->Release();
         image = nullptr;
     }
 }
 
+void Dc2DView::ControlImpl::ReleaseBitmap()
+{
+    if (bitmap != nullptr) {
+        bitmap->Release();
+        bitmap = nullptr;
+    }
+}
+
+void Dc2DView::ControlImpl::AttachRenderer(HWND window, const Size& size, float scaleX, float scaleY)
+{
+    // A bitmap belongs to the device context it was made for, which goes with the surface.
+    ReleaseBitmap();
+    DComp2d::WindowRenderer::Attach(window, size, scaleX, scaleY);
+}
+
 void Dc2DView::ControlImpl::OnRender(ID2D1DeviceContext* context)
 {
     if (image != nullptr) {
-        ComPtr<IWICBitmapSource> pixels = ToPremultipliedBgra(image);
-        ComPtr<ID2D1Bitmap> bitmap;
-        CheckHr(context->CreateBitmapFromWicBitmap(pixels.Get(), nullptr, &bitmap));
+        // Made once per image and surface: a frame drawn in several parts uploads it once.
+        if (bitmap == nullptr) {
+            ComPtr<IWICBitmapSource> pixels = ToPremultipliedBgra(image);
+            CheckHr(context->CreateBitmapFromWicBitmap(pixels.Get(), nullptr, &bitmap));
+        }
         const D2D1_RECT_F whole = D2D1::RectF(0.0f, 0.0f, float(imageSize.cx), float(imageSize.cy));
-        context->DrawBitmap(bitmap.Get(), whole, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
+        context->DrawBitmap(bitmap, whole, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
                             nullptr);
     }
     owner->OnDraw(context);
@@ -55,7 +73,7 @@ bool Dc2DView::ControlImpl::OnRenderPixels(BYTE* pixels, LONG stride, const RECT
 {
     // The image at 1 : 1 is the frame itself: copied, it is the same pixels without a
     // rendering device.
-    if (image == nullptr || owner->DrawsOverImage()) {
+    if (image == nullptr || owner->DrawsOverImage(part)) {
         return false;
     }
     const LONG width = part.right - part.left;
@@ -133,6 +151,7 @@ void Dc2DView::SetImage(IWICBitmapSource* newImage, const SizeF& newZoom)
     if (newImage != nullptr) {
         newImage->AddRef();
     }
+    impl.ReleaseBitmap();
     SizeF ratio(1.0f, 1.0f);
     if (newImage == nullptr) {
         impl.AttachRenderer(nullptr, Size(), 1.0f, 1.0f);
@@ -164,6 +183,11 @@ void Dc2DView::SetImage(IWICBitmapSource* newImage, const SizeF& newZoom)
 void Dc2DView::Render()
 {
     impl.Render();
+}
+
+void Dc2DView::Render(const RECT* parts, int count)
+{
+    impl.Render(parts, count);
 }
 
 void Dc2DView::SetReferenceDpi(const SizeF& dpi)

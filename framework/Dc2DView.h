@@ -25,10 +25,8 @@ public:
         // The image's own pixels, while the owner draws nothing over it.
         bool OnRenderPixels(BYTE* pixels, LONG stride, const RECT& part) override;
         // The renderer's Attach (the control has one of its own, for windows).
-        void AttachRenderer(HWND window, const Size& size, float scaleX, float scaleY)
-        {
-            DComp2d::WindowRenderer::Attach(window, size, scaleX, scaleY);
-        }
+        void AttachRenderer(HWND window, const Size& size, float scaleX, float scaleY);
+        void ReleaseBitmap();
 
         Dc2DView* owner;
         Static canvas;
@@ -43,6 +41,8 @@ public:
         int unitMode;
         // Owned reference or null.
         IWICBitmapSource* image;
+        // The image on the current surface's device context: owned reference or null.
+        ID2D1Bitmap* bitmap = nullptr;
     };
 
     Dc2DView();
@@ -55,9 +55,9 @@ public:
     HWND Attach(HWND window) override;
     // Called after the image was drawn, in image pixels; scaled with the image.
     virtual void OnDraw(ID2D1DeviceContext* deviceContext) {}
-    // True while OnDraw draws anything; while it does not, a frame the program composes
-    // itself is the image's pixels, copied.
-    virtual bool DrawsOverImage() const { return false; }
+    // True while OnDraw draws anything within part (image pixels); where it does not, a frame
+    // the program composes itself is the image's pixels, copied.
+    virtual bool DrawsOverImage(const RECT& part) const { return false; }
 
     // Shows image (or nothing, for null) at zoom. A view that cannot show the image shows
     // nothing and reports an image size of 0 × 0; only a canvas or control that is gone
@@ -65,6 +65,8 @@ public:
     void SetImage(IWICBitmapSource* image, const SizeF& zoom);
     // Draws the current image again (Exception E_POINTER with nothing shown).
     void Render();
+    // The same where only the given parts (image pixels) can have changed.
+    void Render(const RECT* parts, int count);
     Size GetImageSize() const { return impl.imageSize; }
     SizeF GetScale() const { return impl.scale; }
     // Exception 87 unless both values are > 0.

@@ -49,7 +49,7 @@ public:
         context->CreateSolidColorBrush(D2D1::ColorF(1.0f, 0.0f, 0.0f, 1.0f), &red);
         context->FillRectangle(D2D1::RectF(10, 10, 20, 20), red.Get());
     }
-    bool DrawsOverImage() const override { return mark; }
+    bool DrawsOverImage(const RECT&) const override { return mark; }
     HWND Canvas() { return impl.canvas.GetHandle(); }
     bool mark = false;
 };
