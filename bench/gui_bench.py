@@ -4,11 +4,13 @@ the start of the process) to the moment the screen shows the result.
 
     gui_bench.py RUNS EXE DESK.png
 
-DESK.png is what the screen shows (a picture in an X window over the whole screen). Three
-timings, each the median of RUNS:
+DESK.png is what the screen shows (a picture in an X window over the whole screen). Four
+timings, each the median of RUNS (the last of all their moves):
   start      `wine EXE` until the main window's toolbar is drawn
   hot key    Ctrl+F12 until the view shows the captured screen's top-left corner
   region     mouse-up of a drag on the overlay until the view shows the region's corner
+  selection  each move of a Ctrl+Shift drag over the view until the selection's tint reaches
+             the pointer; the first move of a drag, which makes the drawing device, apart
 The screen is read with XGetImage over a few pixels, every millisecond or so. Needs libX11
 and xdotool only.
 """
@@ -104,7 +106,7 @@ def report(name, samples):
 
 def main():
     runs, exe, desk = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-    starts, hotkeys, regions = [], [], []
+    starts, hotkeys, regions, first_moves, moves = [], [], [], [], []
     for _ in range(runs):
         # --- start: until the toolbar's first button is drawn over the desk.
         begin = time.monotonic()
@@ -160,6 +162,24 @@ def main():
             regions.append(timed(["xdotool", "mouseup", "1"], view, desk_pixels(desk, 300, 200, 4, 4)))
             time.sleep(0.5)
 
+            # --- selection: a Ctrl+Shift drag over the region's image in the view.
+            x0, y0 = view[0] + 10, view[1] + 10
+            run("xdotool", "mousemove", str(x0), str(y0), "keydown", "ctrl+shift")
+            time.sleep(0.3)
+            run("xdotool", "mousedown", "1")
+            time.sleep(0.5)
+            for i in range(1, 9):
+                x, y = x0 + 6 * i, y0 + 4 * i
+                probe = (x - 2, y - 2, 1, 1)
+                before = pixels(*probe)
+                begin = time.monotonic()
+                run("xdotool", "mousemove", str(x), str(y))
+                waited = wait_for(lambda: pixels(*probe) != before, 10.0)
+                (first_moves if i == 1 else moves).append(None if waited is None else time.monotonic() - begin)
+                time.sleep(0.2)
+            run("xdotool", "mouseup", "1", "keyup", "ctrl+shift")
+            time.sleep(0.5)
+
         click(wx + 20, wy + wh - 8)
         run("xdotool", "key", "alt+f", "x")
         try:
@@ -170,6 +190,8 @@ def main():
     report("start -> main window drawn", starts)
     report("Ctrl+F12 -> image in the view", hotkeys)
     report("region mouse-up -> image in the view", regions)
+    report("selection: first move of a drag", first_moves)
+    report("selection: later moves", moves)
 
 
 main()
