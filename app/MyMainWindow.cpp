@@ -10,6 +10,7 @@
 #include "app/StatusText.h"
 #include "app/Warning.h"
 #include "capture/ElementFinder.h"
+#include "capture/WindowBounds.h"
 #include "foundation/Check.h"
 #include "imaging/ComAttach.h"
 #include "framework/PopMenu.h"
@@ -31,13 +32,6 @@ const wchar_t* ApplicationName()
 HINSTANCE Module()
 {
     return GetModuleHandleW(nullptr);
-}
-
-Rect VirtualScreen()
-{
-    int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
-    int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    return Rect(x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN));
 }
 
 bool IsTopmost(HWND window)
@@ -177,7 +171,7 @@ LRESULT MyMainWindow::OnCreate()
         Refresh();
         view.SetFocus();
 
-        Rect screen = VirtualScreen();
+        Rect screen = VirtualScreenRect();
         overlay.Create(DComp2d::RendererExStyle(), overlayClass, L"", WS_POPUP, screen.left, screen.top, 0, 0);
         overlay.ownerWindow = hwnd;
         return 0;
@@ -560,7 +554,7 @@ void MyMainWindow::HideForGrab()
 
 void MyMainWindow::StartSelection(int mode)
 {
-    Rect screen = VirtualScreen();
+    Rect screen = VirtualScreenRect();
     overlay.Move(screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top);
     overlay.Send(CaptureMessage, static_cast<WPARAM>(mode), 0);
     overlay.ShowWindow(SW_SHOW);
@@ -628,7 +622,7 @@ void MyMainWindow::CaptureScreen()
 {
     ShowAfterGrab show(hwnd);
     HideForGrab();
-    if (CaptureRect(VirtualScreen())) {
+    if (CaptureRect(VirtualScreenRect())) {
         documentTitle = wstring();
         Refresh();
     }

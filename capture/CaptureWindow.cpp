@@ -4,6 +4,7 @@
 #include <vector>
 #include "capture/WindowBounds.h"
 #include "foundation/Check.h"
+#include "foundation/ComUnknownPtr.h"
 #include "foundation/wstring.h"
 #include "resources/resource.h"
 
@@ -127,10 +128,7 @@ CaptureWindow::CaptureWindow()
 
 CaptureWindow::~CaptureWindow()
 {
-    if (textFormat != nullptr) {
-        textFormat->Release();
-        textFormat = nullptr;
-    }
+    ReleaseRef(textFormat);
     // The finder stops its thread as a member; the renderer detaches and the window goes
     // with the bases.
 }

@@ -44,3 +44,14 @@ public:
 private:
     IUnknown* object;
 };
+
+// For a member that holds a reference of its own as a plain pointer: releases it, if any,
+// and leaves the member null.
+template <class T>
+void ReleaseRef(T*& ref)
+{
+    if (ref != nullptr) {
+        ref->Release();
+        ref = nullptr;
+    }
+}

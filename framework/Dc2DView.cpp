@@ -1,6 +1,7 @@
 #include "framework/Dc2DView.h"
 #include <wrl/client.h>
 #include "foundation/Check.h"
+#include "foundation/ComUnknownPtr.h"
 #include "framework/Monitor.h"
 #include "framework/SizeConversion.h"
 
@@ -32,25 +33,14 @@ Dc2DView::ControlImpl::ControlImpl(Dc2DView* owner)
 
 Dc2DView::ControlImpl::~ControlImpl()
 {
-    ReleaseBitmap();
-    if (image != nullptr) {
-        image->Release();
-        image = nullptr;
-    }
-}
-
-void Dc2DView::ControlImpl::ReleaseBitmap()
-{
-    if (bitmap != nullptr) {
-        bitmap->Release();
-        bitmap = nullptr;
-    }
+    ReleaseRef(bitmap);
+    ReleaseRef(image);
 }
 
 void Dc2DView::ControlImpl::AttachRenderer(HWND window, const Size& size, float scaleX, float scaleY)
 {
     // A bitmap belongs to the device context it was made for, which goes with the surface.
-    ReleaseBitmap();
+    ReleaseRef(bitmap);
     DComp2d::WindowRenderer::Attach(window, size, scaleX, scaleY);
 }
 
@@ -144,14 +134,12 @@ SizeF Dc2DView::UnitRatio(IWICBitmapSource* source) const
 
 void Dc2DView::SetImage(IWICBitmapSource* newImage, const SizeF& newZoom)
 {
-    if (impl.image != nullptr) {
-        impl.image->Release();
-    }
+    ReleaseRef(impl.image);
     impl.image = newImage;
     if (newImage != nullptr) {
         newImage->AddRef();
     }
-    impl.ReleaseBitmap();
+    ReleaseRef(impl.bitmap);
     SizeF ratio(1.0f, 1.0f);
     if (newImage == nullptr) {
         impl.AttachRenderer(nullptr, Size(), 1.0f, 1.0f);

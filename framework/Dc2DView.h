@@ -26,7 +26,6 @@ public:
         bool OnRenderPixels(BYTE* pixels, LONG stride, const RECT& part) override;
         // The renderer's Attach (the control has one of its own, for windows).
         void AttachRenderer(HWND window, const Size& size, float scaleX, float scaleY);
-        void ReleaseBitmap();
 
         Dc2DView* owner;
         Static canvas;

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 #include "foundation/Check.h"
+#include "foundation/ComUnknownPtr.h"
 
 namespace DComp2d {
 
@@ -245,14 +246,8 @@ void FrameBuffer::Release()
 
 void FrameBuffer::ReleaseTarget()
 {
-    if (context != nullptr) {
-        context->Release();
-        context = nullptr;
-    }
-    if (target != nullptr) {
-        target->Release();
-        target = nullptr;
-    }
+    ReleaseRef(context);
+    ReleaseRef(target);
     bound = RECT{0, 0, 0, 0};
 }
 
@@ -272,17 +267,14 @@ BYTE* FrameBuffer::PixelsAt(const RECT& clipped) const
     return frame.GetBits() + clipped.top * frame.GetStride() + clipped.left * 4;
 }
 
-bool FrameBuffer::Bind(const RECT& part, RECT& clipped)
+ID2D1DeviceContext* FrameBuffer::Bind(const RECT& clipped)
 {
-    if (!Clip(part, clipped)) {
-        return false;
-    }
-    GetDeviceContext();
+    ID2D1DeviceContext* drawing = GetDeviceContext();
     if (!EqualRect(&clipped, &bound)) {
         CheckHr(target->BindDC(frame.GetDC(), &clipped));
         bound = clipped;
     }
-    return true;
+    return drawing;
 }
 
 void FrameBuffer::Present(const RECT& part)

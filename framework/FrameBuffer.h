@@ -73,9 +73,9 @@ public:
     // straight (premultiplied BGRA, top-down rows GetStride() bytes apart).
     BYTE* PixelsAt(const RECT& clipped) const;
     LONG GetStride() const { return frame.GetStride(); }
-    // Lets the device context draw into part (clipped to the frame, into bound) alone, its
-    // origin at the part's top-left corner; false when nothing of it is in the frame.
-    bool Bind(const RECT& part, RECT& bound);
+    // Lets the device context draw into a part that Clip gave alone, its origin at the part's
+    // top-left corner; returns the device context.
+    ID2D1DeviceContext* Bind(const RECT& clipped);
     // Shows the part of the frame that was just drawn: the window repaints it from the frame.
     void Present(const RECT& part);
 

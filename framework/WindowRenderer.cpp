@@ -4,6 +4,7 @@
 #include <wrl/client.h>
 #include <new>
 #include "foundation/Check.h"
+#include "foundation/ComUnknownPtr.h"
 #include "framework/CompositionApi.h"
 #include "framework/FrameBuffer.h"
 
@@ -13,14 +14,6 @@ namespace DComp2d {
 
 namespace {
 
-template <class T>
-void ReleaseMember(T*& member)
-{
-    if (member != nullptr) {
-        member->Release();
-        member = nullptr;
-    }
-}
 
 // A Direct3D 11 device that can share surfaces with Direct2D: hardware, then the reference
 // rasteriser, then WARP.
@@ -165,9 +158,9 @@ WindowRenderer::~WindowRenderer()
 
 void WindowRenderer::Detach()
 {
-    ReleaseMember(compositionTarget);
-    ReleaseMember(deviceContext);
-    ReleaseMember(swapChain);
+    ReleaseRef(compositionTarget);
+    ReleaseRef(deviceContext);
+    ReleaseRef(swapChain);
     delete frameBuffer;
     frameBuffer = nullptr;
 }
@@ -221,7 +214,7 @@ void WindowRenderer::AttachComposition(HWND window, const Size& size, float scal
         L"dcomp.dll", "DCompositionCreateDevice");
     ComPtr<IDCompositionDevice> composition;
     CheckHr(createComposition(dxgiDevice.Get(), __uuidof(IDCompositionDevice), &composition));
-    ReleaseMember(compositionTarget);
+    ReleaseRef(compositionTarget);
     CheckHr(composition->CreateTargetForHwnd(window, TRUE, &compositionTarget));
 
     ComPtr<IDCompositionVisual> visual;
@@ -278,20 +271,19 @@ void WindowRenderer::Render(const RECT* parts, int count)
         if (!frameBuffer->Clip(parts[i], part)) {
             continue;
         }
-        if (!OnRenderPixels(frameBuffer->PixelsAt(part), frameBuffer->GetStride(), part)) {
-            if (frameBuffer == nullptr) {
-                throw Exception(static_cast<DWORD>(E_POINTER));
-            }
-            RECT bound;
-            frameBuffer->Bind(part, bound);
-            if (deviceContext == nullptr) {
-                deviceContext = frameBuffer->GetDeviceContext();
-                deviceContext->AddRef();
-            }
-            DrawFrame(D2D1::Matrix3x2F::Translation(-float(part.left), -float(part.top)));
-        }
+        const bool written = OnRenderPixels(frameBuffer->PixelsAt(part), frameBuffer->GetStride(), part);
+        // The derived class may have detached the renderer meanwhile.
         if (frameBuffer == nullptr) {
             throw Exception(static_cast<DWORD>(E_POINTER));
+        }
+        if (!written) {
+            ID2D1DeviceContext* drawing = frameBuffer->Bind(part);
+            if (deviceContext == nullptr) {
+                deviceContext = drawing;
+                deviceContext->AddRef();
+            }
+            // Raises when OnRender detaches the renderer.
+            DrawFrame(D2D1::Matrix3x2F::Translation(-float(part.left), -float(part.top)));
         }
         frameBuffer->Present(part);
     }

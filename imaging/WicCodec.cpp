@@ -3,6 +3,7 @@
 #include <new>
 #include "foundation/Allocator.h"
 #include "foundation/Check.h"
+#include "foundation/ComUnknownPtr.h"
 #include "foundation/InputFileStream.h"
 #include "imaging/ComAttach.h"
 #include "imaging/FrameLimit.h"
@@ -14,14 +15,6 @@ namespace WIC {
 
 namespace {
 
-template <class T>
-void ReleaseRef(T*& ref)
-{
-    if (ref != nullptr) {
-        ref->Release();
-        ref = nullptr;
-    }
-}
 
 }  // namespace
 
