@@ -19,7 +19,6 @@ namespace {
 
 // A strip is worth a thread of its own from this many bytes of filtered rows on.
 const size_t MinimumStripBytes = 128 * 1024;
-const UINT MaximumStrips = 64;
 
 struct PixelBufferFree {
     void operator()(BYTE* buffer) const { processAllocator.free(buffer); }
@@ -294,7 +293,7 @@ void Write(IWICBitmapSource* source, IStream* stream, UINT wanted)
     shared.stride = stride;
     shared.ready.create();
 
-    UINT strips = wanted;
+    UINT strips = std::min(wanted, MaximumStrips);
     if (strips == 0) {
         SYSTEM_INFO system = {};
         GetSystemInfo(&system);
@@ -304,6 +303,9 @@ void Write(IWICBitmapSource* source, IStream* stream, UINT wanted)
     strips = std::max<UINT>(1, std::min<UINT>(strips, height));
     std::vector<std::unique_ptr<Strip>> jobs;
     try {
+        // Room for every strip first: a vector that grows could fail while it holds a strip
+        // that nothing owns yet.
+        jobs.reserve(strips);
         for (UINT i = 0; i < strips; ++i) {
             const UINT first = UINT(uint64_t(height) * i / strips);
             const UINT end = UINT(uint64_t(height) * (i + 1) / strips);

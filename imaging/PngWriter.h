@@ -10,7 +10,11 @@
 // Exception (8 when memory runs out, the HRESULT of a failed read or write).
 namespace PngWriter {
 
-// strips: how many strips to cut at most, 0 for one per processor (fewer for a small image).
+// The most strips (and threads) one image is cut into, whatever the caller asks for.
+const UINT MaximumStrips = 64;
+
+// strips: how many strips to cut at most, 0 for one per processor (fewer for a small image);
+// never more than MaximumStrips nor more than the image has rows.
 void Write(IWICBitmapSource* source, IStream* stream, UINT strips = 0);
 
 }  // namespace PngWriter

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/ComAttach.h"
@@ -23,7 +25,30 @@ struct Written {
     Image image;
     double dpiX = 0, dpiY = 0;
     ULONGLONG bytes = 0;
+    std::vector<BYTE> file;
 };
+
+uint32_t BigEndian32(const BYTE* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// The file's chunks in order: type and data.
+std::vector<std::pair<std::string, std::vector<BYTE>>> Chunks(const std::vector<BYTE>& file)
+{
+    std::vector<std::pair<std::string, std::vector<BYTE>>> chunks;
+    for (size_t at = 8; at + 12 <= file.size();) {
+        const uint32_t length = BigEndian32(&file[at]);
+        if (at + 12 + length > file.size()) {
+            ADD_FAILURE() << "a chunk runs past the end of the file at " << at;
+            break;
+        }
+        chunks.emplace_back(std::string(reinterpret_cast<const char*>(&file[at + 4]), 4),
+                            std::vector<BYTE>(file.begin() + at + 8, file.begin() + at + 8 + length));
+        at += 12 + length;
+    }
+    return chunks;
+}
 
 // Writes the image (as 24-bit BGR) with the given strip count and reads it back.
 Written RoundTrip(const Image& image, UINT strips, double dpi = 96.0)
@@ -39,6 +64,12 @@ Written RoundTrip(const Image& image, UINT strips, double dpi = 96.0)
     STATSTG stat = {};
     stream->Stat(&stat, STATFLAG_NONAME);
     result.bytes = stat.cbSize.QuadPart;
+    result.file.resize(size_t(result.bytes));
+    LARGE_INTEGER start = {};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    ULONG read = 0;
+    EXPECT_EQ(stream->Read(result.file.data(), ULONG(result.file.size()), &read), S_OK);
+    EXPECT_EQ(read, result.file.size());
     WIC::BitmapDecoder decoder;
     decoder.InitializeFromStream(stream.Get());
     ComPtr<IWICBitmapFrameDecode> frame;
@@ -116,13 +147,54 @@ TEST(PngWriter, FilesAreSmall)
     EXPECT_LT(RoundTrip(NoiseImage(512, 512, 4, true), 0).bytes, 512u * 512 * 3 * 101 / 100);
 }
 
+// Pixels per metre, rounded to the nearest whole number as the platform's encoder writes them:
+// one pixel per metre off is a different resolution to the programs that read the file.
 TEST(PngWriter, ResolutionIsWrittenAsThePlatformsEncoderWritesIt)
 {
-    for (double dpi : {96.0, 120.0, 300.0}) {
-        const Written back = RoundTrip(MakeImage(4, 3, 0xFF000000), 1, dpi);
-        // Whole pixels per metre: within a hundredth of a dot per inch.
-        EXPECT_NEAR(back.dpiX, dpi, 0.03);
-        EXPECT_NEAR(back.dpiY, dpi, 0.03);
+    const struct {
+        double dpi;
+        uint32_t perMetre;
+    } cases[] = {{96.0, 3780}, {72.0, 2835}, {120.0, 4724}, {144.0, 5669}, {300.0, 11811}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dpi << " dpi");
+        const Written back = RoundTrip(MakeImage(4, 3, 0xFF000000), 1, c.dpi);
+        bool found = false;
+        for (const auto& chunk : Chunks(back.file)) {
+            if (chunk.first == "pHYs") {
+                ASSERT_EQ(chunk.second.size(), 9u);
+                EXPECT_EQ(BigEndian32(&chunk.second[0]), c.perMetre);
+                EXPECT_EQ(BigEndian32(&chunk.second[4]), c.perMetre);
+                EXPECT_EQ(chunk.second[8], 1);  // the metre
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found);
+        // And the platform's decoder reads back the resolution asked for.
+        EXPECT_NEAR(back.dpiX, c.dpi, 0.02);
+        EXPECT_NEAR(back.dpiY, c.dpi, 0.02);
+    }
+}
+
+// A strip count asked for is cut to the most the writer takes (and to the rows there are):
+// each strip is an IDAT chunk of its own, beside the zlib header's and the checksum's.
+TEST(PngWriter, AskedStripCountsAreCappedAtTheMaximum)
+{
+    const struct {
+        UINT rows;
+        UINT asked;
+        size_t strips;
+    } cases[] = {{300, 1000, PngWriter::MaximumStrips}, {300, 0xFFFFFFFFu, PngWriter::MaximumStrips},
+                 {40, 1000, 40}, {300, 5, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.asked << " strips asked");
+        const Image image = NoiseImage(16, c.rows, 2, true);
+        const Written back = RoundTrip(image, c.asked);
+        size_t idat = 0;
+        for (const auto& chunk : Chunks(back.file)) {
+            idat += chunk.first == "IDAT";
+        }
+        EXPECT_EQ(idat, c.strips + 2);
+        EXPECT_TRUE(back.image.pixels == image.pixels);
     }
 }
 
