@@ -420,6 +420,39 @@ TEST_F(Resources, ToolbarStripHasSixDistinctImagesWithTransparentCorner)
     }
 }
 
+// Both the program and the tests' exes (this one stands for them) are linked large-address-
+// aware, and the flag takes effect: more than 2 GiB of address space can be reserved at once.
+TEST(LargeAddressAware, TheProgramAndTheTestsMayUseMoreThanTwoGigabytes)
+{
+    auto flagged = [](const BYTE* image) {
+        const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+        const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+        return (nt->FileHeader.Characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE) != 0;
+    };
+    HANDLE file = CreateFileW(ExePath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    std::vector<BYTE> head(4096);
+    DWORD read = 0;
+    EXPECT_TRUE(ReadFile(file, head.data(), DWORD(head.size()), &read, nullptr));
+    CloseHandle(file);
+    ASSERT_EQ(read, head.size());
+    EXPECT_TRUE(flagged(head.data())) << "quorvane.exe";
+    EXPECT_TRUE(flagged(reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr)))) << "the test exe";
+
+    // Reserved only, never committed: three pieces of 768 MiB.
+    std::vector<void*> reserved;
+    for (int i = 0; i < 3; ++i) {
+        void* block = VirtualAlloc(nullptr, 768u << 20, MEM_RESERVE, PAGE_NOACCESS);
+        EXPECT_NE(block, nullptr) << "piece " << i << ": " << GetLastError();
+        if (block != nullptr) {
+            reserved.push_back(block);
+        }
+    }
+    for (void* block : reserved) {
+        VirtualFree(block, 0, MEM_RELEASE);
+    }
+}
+
 TEST_F(Resources, ManifestAsksForCommonControls6AndPerMonitorDpi)
 {
     std::vector<BYTE> data = Raw(RT_MANIFEST, 1);
