@@ -37,6 +37,11 @@ void CaptureDelay::Wait(HWND window, UINT_PTR timer)
 void CaptureDelay::OnTimer(HWND window, UINT_PTR timer)
 {
     KillTimer(window, timer);
+    Fire(window, timer);
+}
+
+void CaptureDelay::Fire(HWND window, UINT_PTR timer)
+{
     if (timer == MessageTimer && pendingMessage != 0) {
         EnableWindow(window, TRUE);
         UINT message = pendingMessage;

@@ -20,6 +20,9 @@ public:
     // WM_TIMER: kills the timer that fired; for the two timers above, enables the window
     // again and posts what was pending.
     void OnTimer(HWND window, UINT_PTR timer);
+    // What OnTimer does after killing the timer: the window enabled again and what was
+    // pending posted (nothing for another timer, or with nothing pending).
+    void Fire(HWND window, UINT_PTR timer);
 
     // A timer runs: the window shows the wait cursor.
     bool IsWaiting() const { return pendingMessage != 0 || pendingCommand != 0; }

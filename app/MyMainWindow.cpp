@@ -110,7 +110,8 @@ private:
 }  // namespace
 
 MyMainWindow::MyMainWindow()
-    : unitIndex(0),
+    : busy(delay),
+      unitIndex(0),
       previousToolbarImages(nullptr),
       previousDisabledImages(nullptr),
       document(CheckAlloc(new (std::nothrow) ImageStore)),
@@ -136,6 +137,7 @@ int MyMainWindow::UnitMode() const
 
 void MyMainWindow::OnException(const Exception& exception)
 {
+    BusyState::Modal modal(busy, hwnd);
     ShowWarning(hwnd, ApplicationName(), exception);
 }
 
@@ -325,7 +327,7 @@ void MyMainWindow::ClearDocument()
 template <class Operation>
 bool MyMainWindow::ReplaceImage(Operation operation)
 {
-    std::unique_ptr<ImageStore> next(CheckAlloc(new (std::nothrow) ImageStore));
+    std::shared_ptr<ImageStore> next(CheckAlloc(new (std::nothrow) ImageStore));
     next->showCursor = document->showCursor;
     next->zoomIndex = document->zoomIndex;
     operation(*next);
@@ -386,7 +388,7 @@ LRESULT MyMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
     case WM_TIMER:
-        delay.OnTimer(window, wParam);
+        busy.OnTimer(window, wParam);
         return 0;
     case WM_COMMAND:
         // The view's copy request: after the whole image (OnCommand), the selection.
@@ -404,7 +406,8 @@ LRESULT MyMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     case ShowAndRaiseMessage:
         Send(ShowMessage, 0, 0);
-        BringWindowToTop(window);
+        // Never above a dialog of its own: then the dialog comes to the top.
+        BringWindowToTop(busy.InModal() ? GetLastActivePopup(window) : window);
         return 0;
     case ShowMessage:
         OnShow();
@@ -461,8 +464,8 @@ void MyMainWindow::OnInitMenu(HMENU menu)
 
 void MyMainWindow::OnHotKey(int id)
 {
-    // Not while a dialog of the program is open or the mouse is captured.
-    if (GetLastActivePopup(hwnd) != hwnd || GetCapture() != nullptr) {
+    // Not while a dialog of the program is open, a capture waits or the mouse is captured.
+    if (busy.IsBusy() || GetLastActivePopup(hwnd) != hwnd || GetCapture() != nullptr) {
         return;
     }
     switch (id) {
@@ -531,7 +534,8 @@ void MyMainWindow::OnDropFiles(HDROP drop)
         throw;
     }
     DragFinish(drop);
-    if (length == 0) {
+    // A dialog may hold the document, or a capture is on its way: the drop is refused.
+    if (length == 0 || busy.IsBusy()) {
         return;
     }
     // A file that cannot be decoded raises here, before the document is touched.
@@ -630,8 +634,25 @@ void MyMainWindow::CaptureScreen()
 
 // ---------------------------------------------------------------- commands
 
+namespace {
+
+// Commands that replace or change the document (a quick save empties it).
+bool ChangesDocument(int id)
+{
+    return id == ID_FILE_QUICKSAVE || id == ID_IMAGE_CLEAR || id == ID_IMAGE_PASTE ||
+           (id >= ID_CAPTURE_REGION && id <= ID_CAPTURE_SCREEN) || (id >= ID_EFFECT_FLIPH && id <= ID_EFFECT_EQUALIZE);
+}
+
+}  // namespace
+
 void MyMainWindow::OnCommand(HWND window, int id, int notifyCode)
 {
+    // Under a dialog or box only showing the window again gets through (posted commands,
+    // accelerators and the tray menu reach the window there); while a capture waits, nothing
+    // that would replace the image it is about to take.
+    if (busy.InModal() ? id != ID_VIEW_HIDE : busy.IsBusy() && ChangesDocument(id)) {
+        return;
+    }
     WaitCursor wait;
     switch (id) {
     case ID_FILE_SAVEAS:
@@ -774,9 +795,11 @@ void MyMainWindow::SaveAs()
     if (document->IsEmpty()) {
         return;
     }
-    ImageStore& current = *document;
+    // The image shown when the command was given is what is written.
+    std::shared_ptr<ImageStore> held = document;
+    BusyState::Modal modal(busy, hwnd);
     ::SaveAs(saveDialog, documentTitle, defaultExtension,
-             [&](const wstring& path, const GUID& format) { current.SaveFile(path, format); }, hwnd,
+             [&](const wstring& path, const GUID& format) { held->SaveFile(path, format); }, hwnd,
              ApplicationName());
 }
 
@@ -796,6 +819,9 @@ void MyMainWindow::PrintDocument()
     if (document->IsEmpty()) {
         return;
     }
+    // The image shown when the command was given is what is printed.
+    std::shared_ptr<ImageStore> held = document;
+    BusyState::Modal modal(busy, hwnd);
     try {
         if (!printDialog.HasPrinter()) {
             // The default printer, asked for only now: the window starts without one.
@@ -812,7 +838,7 @@ void MyMainWindow::PrintDocument()
             return;
         }
         printDialog.Update();
-        Print job(document.get(), &printDialog, Application::current->applicationName);
+        Print job(held.get(), &printDialog, Application::current->applicationName);
         job.Run(UnitMode());
     } catch (const Exception& e) {
         ShowWarning(hwnd, ApplicationName(), e);
@@ -821,6 +847,7 @@ void MyMainWindow::PrintDocument()
 
 void MyMainWindow::ShowAbout()
 {
+    BusyState::Modal modal(busy, hwnd);
     DlgVersion about;
     about.RunModal(nullptr, hwnd);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <memory>
+#include "app/BusyState.h"
 #include "app/CaptureDelay.h"
 #include "app/MyPictureView.h"
 #include "app/SimpleFileDialog.h"
@@ -90,6 +91,8 @@ private:
     CaptureWindow overlay;
     TrayIcon trayIcon;
     CaptureDelay delay;
+    // Refuses what would replace the document while a dialog or box is up or a capture waits.
+    BusyState busy;
     int unitIndex;
     Rebar rebar;
     Toolbar toolbar;
@@ -99,8 +102,9 @@ private:
     HIMAGELIST previousDisabledImages;
     Statusbar statusBar;
     MyPictureView view;
-    // Replaced as a whole by a capture, a paste or a dropped file that yields an image.
-    std::unique_ptr<ImageStore> document;
+    // Replaced as a whole by a capture, a paste or a dropped file that yields an image. Shared:
+    // a command that runs a dialog keeps the document it was given until it ends.
+    std::shared_ptr<ImageStore> document;
     SimpleFileDialog saveDialog;
     wstring defaultExtension;
     PrintDialog printDialog;

@@ -1,7 +1,9 @@
 // The wait before a capture, on a window of the test's own: what is posted, when, and the
-// disabled window meanwhile.
+// disabled window meanwhile; and a timer that fires while a dialog is up, held until the last
+// dialog has closed.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include "app/BusyState.h"
 #include "app/CaptureDelay.h"
 
 namespace {
@@ -85,6 +87,58 @@ TEST_F(Delay, ADelayDisablesTheWindowUntilItsTimerPostsWhatWasPending)
         // The timer was killed: it does not fire again.
         EXPECT_EQ(Next(1500).message, 0u);
     }
+}
+
+TEST_F(Delay, ATimerFiringUnderADialogIsHeldUntilTheLastDialogCloses)
+{
+    delay.seconds = 1;
+    BusyState busy(delay);
+    EXPECT_FALSE(busy.IsBusy());
+    struct Case {
+        bool command;
+        UINT_PTR timer;
+    } cases[] = {{true, CaptureDelay::CommandTimer}, {false, CaptureDelay::MessageTimer}};
+    for (const Case& c : cases) {
+        {
+            BusyState::Modal outer(busy, window);
+            if (c.command) {
+                delay.DelayCommand(window, 1112);
+            } else {
+                delay.DelayMessage(window, captureMessage);
+            }
+            MSG msg = Next(10000);
+            ASSERT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+            busy.OnTimer(window, msg.wParam);
+            {
+                BusyState::Modal inner(busy, window);
+            }
+            // Under the outer dialog: still waiting, the window not enabled, nothing posted,
+            // and the timer killed.
+            EXPECT_TRUE(busy.IsBusy());
+            EXPECT_TRUE(delay.IsWaiting());
+            EXPECT_FALSE(IsWindowEnabled(window));
+            EXPECT_EQ(Next(1500).message, 0u);
+        }
+        EXPECT_FALSE(busy.IsBusy());
+        EXPECT_TRUE(IsWindowEnabled(window));
+        MSG msg = Next(1000);
+        if (c.command) {
+            EXPECT_EQ(msg.message, static_cast<UINT>(WM_COMMAND));
+            EXPECT_EQ(msg.wParam, MAKEWPARAM(1112, 1));
+        } else {
+            EXPECT_EQ(msg.message, captureMessage);
+            EXPECT_EQ(msg.wParam, 1u);
+        }
+        EXPECT_EQ(Next(300).message, 0u);
+    }
+    // Without a dialog the timer fires at once.
+    delay.DelayCommand(window, 1115);
+    EXPECT_TRUE(busy.IsBusy());
+    MSG msg = Next(10000);
+    ASSERT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+    busy.OnTimer(window, msg.wParam);
+    EXPECT_TRUE(IsWindowEnabled(window));
+    EXPECT_EQ(Next(1000).wParam, MAKEWPARAM(1115, 1));
 }
 
 TEST_F(Delay, AnotherTimerIsOnlyKilled)

@@ -36,6 +36,9 @@
 //                                  ends the program
 //   qvtestwin closebox CLASS TITLE prints the screen position "x y" of the middle of that
 //                                  window's close box
+//   qvtestwin post CLASS TITLE MESSAGE WPARAM LPARAM  posts the message (numbers in C
+//                                  notation) to that window, as another program can
+//   qvtestwin move CLASS TITLE X Y W H  moves and sizes that window
 #include <windows.h>
 #include <shellapi.h>
 #include <commctrl.h>
@@ -501,6 +504,27 @@ int wmain(int argc, wchar_t** argv)
     }
     if (argc >= 5 && lstrcmpW(argv[1], L"endurance") == 0) {
         return Endurance(argv[2], _wtoi(argv[3]), argv[4]);
+    }
+    if (argc >= 8 && lstrcmpW(argv[1], L"move") == 0) {
+        HWND window = FindWindowW(AnyOr(argv[2]), AnyOr(argv[3]));
+        if (window == nullptr) {
+            return 2;
+        }
+        return SetWindowPos(window, nullptr, _wtoi(argv[4]), _wtoi(argv[5]), _wtoi(argv[6]), _wtoi(argv[7]),
+                            SWP_NOZORDER | SWP_NOACTIVATE)
+                   ? 0
+                   : 3;
+    }
+    if (argc >= 7 && lstrcmpW(argv[1], L"post") == 0) {
+        HWND window = FindWindowW(AnyOr(argv[2]), AnyOr(argv[3]));
+        if (window == nullptr) {
+            return 2;
+        }
+        return PostMessageW(window, static_cast<UINT>(wcstoul(argv[4], nullptr, 0)),
+                            static_cast<WPARAM>(wcstoul(argv[5], nullptr, 0)),
+                            static_cast<LPARAM>(wcstoul(argv[6], nullptr, 0)))
+                   ? 0
+                   : 3;
     }
     if (argc >= 3 && lstrcmpW(argv[1], L"sleep") == 0) {
         Sleep(static_cast<DWORD>(_wtoi(argv[2])) * 1000);
