@@ -732,7 +732,10 @@ void MyMainWindow::OnCommand(HWND window, int id, int notifyCode)
         Refresh();
         break;
     case ID_IMAGE_COPY:
-        document->CopyToClipboard(window, nullptr);
+        // Grayed without an image; the accelerator gets here all the same and does nothing.
+        if (!document->IsEmpty()) {
+            document->CopyToClipboard(window, nullptr);
+        }
         break;
     case ID_IMAGE_PASTE:
         if (ReplaceImage([&](ImageStore& next) { next.PasteFromClipboard(window); })) {

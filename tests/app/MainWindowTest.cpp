@@ -34,12 +34,51 @@ void SetClipboard(bool dib)
     CloseClipboard();
 }
 
+// Counts the dialogs and boxes this thread tries to create while it lives, and refuses them,
+// so that a warning box fails at once rather than waiting for a user.
+class BoxWatch {
+public:
+    BoxWatch() : hook(SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId())) { current = this; }
+    ~BoxWatch()
+    {
+        UnhookWindowsHookEx(hook);
+        current = nullptr;
+    }
+    int boxes = 0;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_CREATEWND && current != nullptr) {
+            wchar_t name[16] = {};
+            GetClassNameW(reinterpret_cast<HWND>(wParam), name, 16);
+            if (lstrcmpW(name, L"#32770") == 0) {
+                ++current->boxes;
+                return 1;
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static BoxWatch* current;
+    HHOOK hook;
+};
+BoxWatch* BoxWatch::current = nullptr;
+
+bool ClipboardHolds(UINT format)
+{
+    return IsClipboardFormatAvailable(format) != FALSE;
+}
+
 class MainWindowMenu : public ::testing::Test {
 protected:
     void SetUp() override
     {
         Application::current = &app;
-        mainClass.Register(app.applicationName.c_str(), IDR_MAINMENU, nullptr, IDI_PROGRAM, IDI_PROGRAM);
+        // A class stays registered for the process: the first test registers it.
+        if (!GetClassInfoExW(GetModuleHandleW(nullptr), app.applicationName.c_str(), &registered)) {
+            mainClass.Register(app.applicationName.c_str(), IDR_MAINMENU, nullptr, IDI_PROGRAM, IDI_PROGRAM);
+        }
+        mainClass.name = app.applicationName;
         window.Create(0, mainClass, app.applicationName.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 444, 333);
         ASSERT_NE(window.GetHandle(), nullptr);
     }
@@ -55,6 +94,7 @@ protected:
     }
 
     MyApp app;
+    WNDCLASSEXW registered = {sizeof registered};
     WindowClass mainClass;
     MyMainWindow window;
 };
@@ -79,6 +119,19 @@ TEST_F(MainWindowMenu, PasteIsGrayedWithoutADibAndTheImageCommandsWithoutAnImage
     EXPECT_TRUE(Grayed(ID_IMAGE_PASTE));
     SendMessageW(window.GetHandle(), WM_COMMAND, ID_IMAGE_PASTE, 0);
     EXPECT_FALSE(Grayed(ID_IMAGE_COPY));
+}
+
+TEST_F(MainWindowMenu, CopyWithoutAnImageDoesNothingFromTheMenuOrTheAccelerator)
+{
+    SetClipboard(false);
+    BoxWatch watch;
+    for (WPARAM command : {MAKEWPARAM(ID_IMAGE_COPY, 0), MAKEWPARAM(ID_IMAGE_COPY, 1)}) {
+        SendMessageW(window.GetHandle(), WM_COMMAND, command, 0);
+        EXPECT_EQ(watch.boxes, 0) << "a box for command " << command;
+        EXPECT_TRUE(ClipboardHolds(CF_UNICODETEXT));
+        EXPECT_FALSE(ClipboardHolds(CF_DIB));
+    }
+    EXPECT_TRUE(Grayed(ID_IMAGE_COPY));
 }
 
 }  // namespace
