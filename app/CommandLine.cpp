@@ -1,19 +1,55 @@
 #include "app/CommandLine.h"
 
+namespace {
+
+bool Contains(const wstringArray& names, const wstring& name)
+{
+    for (int i = 0; i < names.count(); ++i) {
+        if (lstrcmpW(names.get(i).c_str(), name.c_str()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 CommandLine::CommandLine(const wstringArray& arguments)
+{
+    Parse(arguments, wstringArray(), wstringArray());
+}
+
+CommandLine::CommandLine(const wstringArray& arguments, const wstringArray& knownOptions,
+                         const wstringArray& valueOptions)
+{
+    Parse(arguments, knownOptions, valueOptions);
+}
+
+void CommandLine::Parse(const wstringArray& arguments, const wstringArray& knownOptions,
+                        const wstringArray& valueOptions)
 {
     prefixes.add(wstring(L"/"));
     prefixes.add(wstring(L"-"));
 
     wstring current;
+    bool expectingValue = false;
     for (int i = 0; i < arguments.count(); ++i) {
         const wstring& argument = arguments.get(i);
         wstring name;
-        if (StartsWithPrefix(argument, name)) {
+        bool isOption = StartsWithPrefix(argument, name);
+        if (isOption && expectingValue && !Contains(knownOptions, name)) {
+            isOption = false;
+        }
+        expectingValue = false;
+        if (isOption) {
             current = name;
             if (!options.contains(current)) {
                 options.set(current, wstringArray());
             }
+            if (knownOptions.count() > 0 && firstUnknown.isEmpty() && !Contains(knownOptions, name)) {
+                firstUnknown = argument;
+            }
+            expectingValue = Contains(valueOptions, name);
             continue;
         }
         if (current.isEmpty()) {

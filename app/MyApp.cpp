@@ -1,6 +1,7 @@
 #include "app/MyApp.h"
 #include <d2d1.h>
 #include "app/ApplicationInfo.h"
+#include "app/ConsoleMessage.h"
 #include "app/MyMainWindow.h"
 #include "app/QCapture.h"
 #include "foundation/Check.h"
@@ -72,10 +73,11 @@ int MyApp::Run(const wstringArray& arguments)
 {
     if (arguments.count() > 0) {
         QCapture capture;
-        if (!capture.Parse(arguments)) {
-            return 1;
+        int result = capture.Parse(arguments) ? capture.Run() : 1;
+        if (!capture.message.isEmpty()) {
+            WriteConsoleLine(applicationName + L": " + capture.message);
         }
-        return capture.Run();
+        return result;
     }
     try {
         // The main window's class; a second start registers it too, as it stays unused there.

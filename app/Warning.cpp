@@ -28,23 +28,34 @@ const OwnText ownTexts[] = {
 
 }  // namespace
 
-void ShowWarning(HWND owner, const wchar_t* caption, const Exception& exception)
+wstring WarningText(const Exception& exception)
 {
     for (const OwnText& own : ownTexts) {
         if (exception.code != static_cast<DWORD>(own.code)) {
             continue;
         }
         try {
-            MessageBoxW(owner, wstring::loadString(own.text).c_str(), caption, MB_ICONWARNING);
-            return;
+            return wstring::loadString(own.text);
         } catch (const Exception&) {
-            // No text of the program's own (a module without it): the code below still shows one.
+            // No text of the program's own (a module without it): the code below still gives one.
         }
         break;
     }
-    if (!exception.showMessage(owner, caption)) {
-        wchar_t text[64];
-        wsprintfW(text, L"エラー 0x%08X", static_cast<unsigned>(exception.code));
-        MessageBoxW(owner, text, caption, MB_ICONWARNING);
+    bool mustFree = false;
+    LPWSTR system = exception.formatMessage(mustFree);
+    if (system != nullptr) {
+        wstring text(system);
+        if (mustFree) {
+            LocalFree(system);
+        }
+        return text;
     }
+    wchar_t code[64];
+    wsprintfW(code, L"エラー 0x%08X", static_cast<unsigned>(exception.code));
+    return wstring(code);
+}
+
+void ShowWarning(HWND owner, const wchar_t* caption, const Exception& exception)
+{
+    MessageBoxW(owner, WarningText(exception).c_str(), caption, MB_ICONWARNING);
 }

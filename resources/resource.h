@@ -79,3 +79,12 @@
 #define IDS_CLIPBOARD_BUSY      2104    // warning when another program keeps the clipboard open
 #define IDS_IMAGE_FORMAT        2105    // warning when no codec knows an image's format
 #define IDS_IMAGE_DAMAGED       2106    // warning when an image's data is damaged or cut off
+
+// One-line messages of the window-less run; %1 is the option or the file named.
+#define IDS_CMDLINE_UNKNOWN         2401
+#define IDS_CMDLINE_NO_FILE         2402
+#define IDS_CMDLINE_NOTHING         2403
+#define IDS_CMDLINE_CAPTURE_FAILED  2404
+#define IDS_CMDLINE_SAVE_FAILED     2405
+#define IDS_CMDLINE_PRINT_FAILED    2406
+#define IDS_CMDLINE_COPY_FAILED     2407

@@ -179,10 +179,14 @@ printf 'untouched' | xclip -selection clipboard >/dev/null 2>&1
 noprinter="$scratch/noprinter-prefix"
 set +e
 (cd "$work" && WINEPREFIX=$noprinter CUPS_SERVER=/nonexistent/cups.sock timeout 300 wine "$exe" /s y.png /p /c \
-  >/dev/null 2>&1)
+  >/dev/null 2>"$scratch/noprinter.err")
 rc=$?
 set -e
+# The fresh prefix's set-up may say things of its own: the program's line is the one of its name.
+said=$(tr -d '\r' <"$scratch/noprinter.err" | grep '^Quorvane:' || true)
 check "no printer: exit 1" test "$rc" -eq 1
+check "no printer: one line on standard error says that printing failed ('$said')" \
+  bash -c '[ "$(printf "%s\n" "$1" | wc -l)" -eq 1 ] && [[ "$1" == Quorvane:*印刷できませんでした* ]]' _ "$said"
 check "no printer: the file is saved" test -f "$work/y.png"
 check "no printer: the clipboard is untouched" test "$(xclip -selection clipboard -o 2>/dev/null)" = untouched
 WINEPREFIX=$noprinter wineserver -k 2>/dev/null || true
