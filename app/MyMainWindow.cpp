@@ -813,8 +813,14 @@ void MyMainWindow::QuickSave()
     }
     ImageStore& current = *document;
     // A failure propagates to OnException with the image kept; only a written file empties it.
-    ::QuickSave(defaultExtension, [&](const wstring& path, const GUID& format) { current.SaveFile(path, format); });
+    bool wroteAsPng = false;
+    Path saved = ::QuickSave(
+        defaultExtension, [&](const wstring& path, const GUID& format) { current.SaveFile(path, format); }, &wroteAsPng);
     ClearDocument();
+    if (wroteAsPng) {
+        statusBar.SetText(0, wstring::loadString(IDS_QUICKSAVE_AS_PNG).replace(L"%1", saved.fileName.c_str()).c_str(),
+                          SBT_NOBORDERS);
+    }
 }
 
 void MyMainWindow::PrintDocument()

@@ -1,5 +1,6 @@
 #include "app/Saving.h"
 #include <climits>
+#include <wincodec.h>
 #include "app/ExtensionRule.h"
 #include "app/Warning.h"
 #include "foundation/Exception.h"
@@ -16,12 +17,30 @@ Path NextQuickSavePath(const Path& base, const wstring& extension)
     }
 }
 
-Path QuickSave(const wstring& extension, const ImageFileWriter& write)
+Path QuickSave(const wstring& extension, const ImageFileWriter& write, bool* wroteAsPng)
 {
+    if (wroteAsPng != nullptr) {
+        *wroteAsPng = false;
+    }
     Path base(wstring::loadString(IDS_QUICKSAVE_BASE));
     Path target = NextQuickSavePath(base, extension);
-    write(target.FullText(), ContainerFormatForExtension(extension));
-    return target;
+    const GUID format = ContainerFormatForExtension(extension);
+    try {
+        write(target.FullText(), format);
+        return target;
+    } catch (const Exception& e) {
+        // A type without an encoder here: the image still gets saved, in the one format every
+        // system can write.
+        if (e.code != static_cast<DWORD>(WINCODEC_ERR_COMPONENTNOTFOUND) || IsEqualGUID(format, GUID_ContainerFormatPng)) {
+            throw;
+        }
+    }
+    Path png = NextQuickSavePath(base, L"png");
+    write(png.FullText(), GUID_ContainerFormatPng);
+    if (wroteAsPng != nullptr) {
+        *wroteAsPng = true;
+    }
+    return png;
 }
 
 bool SaveAs(SimpleFileDialog& dialog, const wstring& title, wstring& defaultExtension,
@@ -33,8 +52,9 @@ bool SaveAs(SimpleFileDialog& dialog, const wstring& title, wstring& defaultExte
     }
     try {
         Path target{wstring(dialog.FileName())};
-        defaultExtension = target.Extension();
-        write(target.FullText(), ContainerFormatForExtension(defaultExtension));
+        wstring extension = target.Extension();
+        write(target.FullText(), ContainerFormatForExtension(extension));
+        defaultExtension = extension;
         return true;
     } catch (const Exception& e) {
         ShowWarning(owner, caption, e);

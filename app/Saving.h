@@ -15,12 +15,14 @@ using ImageFileWriter = std::function<void(const wstring& path, const GUID& cont
 Path NextQuickSavePath(const Path& base, const wstring& extension);
 
 // Writes to the next free quick-save name in the current directory (the base name is string
-// resource 2102) in the format of extension, and returns that path. Errors propagate: the
-// caller empties the document afterwards either way.
-Path QuickSave(const wstring& extension, const ImageFileWriter& write);
+// resource 2102) in the format of extension, and returns that path. When the system has no
+// encoder for that format, the image goes to the next free .png name as PNG instead, and
+// wroteAsPng (if given) is set. Other errors propagate, and the caller keeps the image.
+Path QuickSave(const wstring& extension, const ImageFileWriter& write, bool* wroteAsPng = nullptr);
 
-// Asks for a file name with title suggested, then records the chosen file's extension in
-// defaultExtension and writes the file. A failure is shown in a warning box owned by owner
-// with caption. True when a file was written; false when cancelled or failed.
+// Asks for a file name with title suggested and writes the file; only once it is written does
+// its extension become defaultExtension, so that quick save never takes up a type that could
+// not be written. A failure is shown in a warning box owned by owner with caption. True when a
+// file was written; false when cancelled or failed.
 bool SaveAs(SimpleFileDialog& dialog, const wstring& title, wstring& defaultExtension,
             const ImageFileWriter& write, HWND owner, const wchar_t* caption);

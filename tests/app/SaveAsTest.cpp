@@ -255,5 +255,6 @@ TEST_F(SaveAsDialog, FailedWriteIsShownAndReported)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(script.seen[1], std::wstring(text));
     LocalFree(text);
-    EXPECT_STREQ(defaultExtension.c_str(), L"tif");
+    // A type is taken up for quick save only once a file of it was written.
+    EXPECT_STREQ(defaultExtension.c_str(), L"png");
 }

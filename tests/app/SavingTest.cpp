@@ -237,3 +237,62 @@ TEST_F(QuickSaveNames, QuickSaveWritesNumberedFilesInTheWorkingFolder)
     wstring::resourceModule = nullptr;
     FreeLibrary(resources);
 }
+
+// Quick save in a type that the system cannot write (no encoder, as for HD Photo under Wine)
+// writes the next free PNG name as PNG and says so; any other failure, and a PNG that cannot
+// be written, reach the caller with nothing reported as saved.
+TEST_F(QuickSaveNames, ATypeWithoutAnEncoderIsSavedAsPng)
+{
+    HMODULE resources =
+        LoadLibraryExW(L"Z:" QV_BINARY_DIR L"/quorvane.exe", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(resources, nullptr) << GetLastError();
+    wstring::resourceModule = resources;
+
+    RecordingWriter writer;
+    ImageFileWriter record = writer.Writer();
+    // Only PNG has an encoder.
+    ImageFileWriter pngOnly = [&](const wstring& path, const GUID& format) {
+        if (!IsEqualGUID(format, GUID_ContainerFormatPng)) {
+            throw Exception(static_cast<DWORD>(WINCODEC_ERR_COMPONENTNOTFOUND));
+        }
+        record(path, format);
+    };
+    Touch(L"image0.png");
+    bool asPng = false;
+    EXPECT_STREQ(QuickSave(L"wdp", pngOnly, &asPng).FullText().c_str(), InFolder(L"image1.png").c_str());
+    EXPECT_TRUE(asPng);
+    EXPECT_STREQ(QuickSave(L"png", pngOnly, &asPng).FullText().c_str(), InFolder(L"image2.png").c_str());
+    EXPECT_FALSE(asPng);
+    ASSERT_EQ(writer.formats.size(), 2u);
+    EXPECT_TRUE(IsEqualGUID(writer.formats[0], GUID_ContainerFormatPng));
+    EXPECT_FALSE(Exists(L"image0.wdp"));
+
+    struct Case {
+        const wchar_t* extension;
+        DWORD code;     // what every write raises
+        int attempts;   // writes tried before the error reaches the caller
+    } cases[] = {
+        {L"wdp", ERROR_ACCESS_DENIED, 1},
+        {L"wdp", static_cast<DWORD>(WINCODEC_ERR_COMPONENTNOTFOUND), 2},  // and the PNG too
+        {L"png", static_cast<DWORD>(WINCODEC_ERR_COMPONENTNOTFOUND), 1},
+    };
+    for (const Case& c : cases) {
+        int attempts = 0;
+        ImageFileWriter failing = [&](const wstring&, const GUID&) {
+            ++attempts;
+            throw Exception(c.code);
+        };
+        asPng = true;
+        try {
+            QuickSave(c.extension, failing, &asPng);
+            ADD_FAILURE() << "no exception for " << c.extension << " " << c.code;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.code, c.code);
+        }
+        EXPECT_EQ(attempts, c.attempts) << c.extension << " " << c.code;
+        EXPECT_FALSE(asPng);
+    }
+
+    wstring::resourceModule = nullptr;
+    FreeLibrary(resources);
+}

@@ -266,25 +266,7 @@ wait "$holder" 2>/dev/null || true
 quick_save
 check "the pasted pixels ($(pixel_diff "$saved" "$scratch/paste.bmp") differ)" test "$(pixel_diff "$saved" "$scratch/paste.bmp")" = 0
 
-# --- A quick save that fails shows the error and keeps the image: after a Save As to .wdp
-# (no HD Photo encoder on this system, or a file if there is one) quick save writes .wdp too.
-keys ctrl+F12
-wait_until 30 status_is "${geometry/x/ x } (96 dpi)" || true
-keys ctrl+s
-wait_until 30 inspect "#32770" - visible || true
-xdotool type --delay 50 "$(winepath -w "$work" 2>/dev/null)\\photo.wdp"
-xdotool key Return
-if wait_until 20 inspect "#32770" "$main" visible; then
-  xdotool key Return
-  wait_until 10 dialog_gone || true
-  keys ctrl+q
-  check "a failed quick save shows the warning" wait_until 30 inspect "#32770" "$main" visible
-  xdotool key Return
-  check "and keeps the image" wait_until 10 status_is "${geometry/x/ x } (96 dpi)"
-  check "and leaves no file" bash -c '! ls "$1"/image*.wdp >/dev/null 2>&1' _ "$work"
-else
-  echo "skip - this system writes HD Photo: the failing quick save is not shown"
-fi
+# --- Quick save after a failed Save As, and a failing quick save: tests/e2e/quicksave_type.sh.
 keys ctrl+s
 wait_until 30 inspect "#32770" - visible || true
 xdotool type --delay 50 "$(winepath -w "$work" 2>/dev/null)\\back.png"
