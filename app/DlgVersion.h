@@ -27,8 +27,13 @@ public:
     // 48 × 48 scaled by the effective DPI ÷ 96, truncated: 72 × 72 at 144 DPI.
     static Size IconSize(const SizeF& effectiveDpi);
 
+    // The size of the control's text in its font, drawn on one line as the control draws it.
+    static Size TextExtent(HWND control);
+
 private:
     void OnInitDialog(HWND window);
+    // Grows the two text controls to their texts, and the dialog around them.
+    static void FitTexts(HWND window);
 
     // The background, painted once when the dialog opens.
     Dib picture;
