@@ -25,10 +25,57 @@ stop_display() {
   if [ -n "$started_xvfb" ]; then kill "$started_xvfb" 2>/dev/null; wait "$started_xvfb" 2>/dev/null; started_xvfb=""; fi
 }
 
+# The X display that the prefix's running Wine server serves, with status 0; status 1 when no
+# server of the prefix runs. The server works in a folder named after the prefix's device and
+# inode, and keeps the environment (DISPLAY) of the program that started it; Wine's desktop
+# process, which holds the X connection, is asked too. Prints nothing when neither knows.
+prefix_server_display() {
+  local name pid found=1 shown=""
+  [ -d "$WINEPREFIX" ] || return 1
+  name=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+  local prefix
+  prefix=$(cd "$WINEPREFIX" && pwd -P)
+  for pid in $(pgrep -x 'wineserver|wineserver32|wineserver64|explorer.exe' 2>/dev/null); do
+    local env
+    env=$( { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null) || continue
+    if [ "$(basename "$(readlink "/proc/$pid/cwd" 2>/dev/null)")" != "$name" ]; then
+      # Not the server: the desktop process of the same prefix, if it is one.
+      local theirs
+      theirs=$(sed -n 's/^WINEPREFIX=//p' <<<"$env")
+      [ -n "$theirs" ] && [ -d "$theirs" ] && [ "$(cd "$theirs" && pwd -P)" = "$prefix" ] || continue
+    fi
+    found=0
+    [ -n "$shown" ] || shown=$(sed -n 's/^DISPLAY=//p' <<<"$env")
+  done
+  [ -n "$shown" ] && echo "$shown"
+  return $found
+}
+
+# A display name without its screen number: ":91.0" and ":91" are one display.
+display_only() { local d=${1:-}; [[ "$d" =~ ^(.*:[0-9]+)\.[0-9]+$ ]] && d=${BASH_REMATCH[1]}; echo "$d"; }
+
+# Stops (status 1, with a message) when the prefix's Wine server already serves another X
+# display: a program started from the prefix here would fail in its X calls and vanish.
+check_prefix_display() {
+  local theirs
+  theirs=$(prefix_server_display) || return 0
+  [ -z "$theirs" ] && return 0
+  [ "$(display_only "$theirs")" = "$(display_only "${DISPLAY:-}")" ] && return 0
+  cat >&2 <<MSG
+The Wine prefix $WINEPREFIX already has a Wine server running for X display $theirs, and this
+run is on display ${DISPLAY:-(none)}. Wine programs of one prefix share one display; started
+here they would fail. End the other run first (or: WINEPREFIX=$WINEPREFIX wineserver -k), or
+give this run a prefix of its own with QV_WINEPREFIX=/some/other/prefix.
+MSG
+  return 1
+}
+
 # Makes the build's Wine prefix once (the first start takes a while), with the CJK font
 # substitutes of tools/cjk-fonts.reg (fonts-noto-cjk, installed by tools/setup) so that
-# Japanese menus and dialogs show glyphs rather than boxes.
+# Japanese menus and dialogs show glyphs rather than boxes. Stops first when the prefix's
+# server serves another display.
 ensure_prefix() {
+  check_prefix_display || return 1
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
