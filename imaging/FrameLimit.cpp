@@ -1,6 +1,7 @@
 #include "imaging/FrameLimit.h"
 
 #include <wrl/client.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -133,6 +134,51 @@ void CheckJpegHeader(const BYTE* bytes, size_t size)
     }
 }
 
+// An icon or cursor file: a directory of entries, each a PNG file or a DIB without its file
+// header whose height counts the colour rows and the mask rows. Every entry is checked, not
+// only the first, since the decoder reads the directory's entries as it pleases.
+void CheckIconDirectory(const BYTE* bytes, size_t size)
+{
+    const size_t count = LittleEndian16(bytes + 4);
+    if (6 + 16 * count > size) {
+        Invalid();  // the directory itself is cut off
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const BYTE* entry = bytes + 6 + 16 * i;
+        const UINT32 offset = LittleEndian32(entry + 12);
+        if (offset >= size) {
+            continue;  // nothing there to decode: the decoder refuses it
+        }
+        const BYTE* image = bytes + offset;
+        const size_t left = size - offset;
+        static const BYTE png[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+        if (left >= 8 && memcmp(image, png, 8) == 0) {
+            CheckPngHeader(image, left);
+        } else if (left >= 12 && LittleEndian32(image) == 12) {
+            CheckFrameSize(LittleEndian16(image + 4), std::max(1u, LittleEndian16(image + 6) / 2),
+                           LittleEndian16(image + 10));
+        } else if (left >= 16 && LittleEndian32(image) >= 40) {
+            const INT32 width = static_cast<INT32>(LittleEndian32(image + 4));
+            const INT32 height = static_cast<INT32>(LittleEndian32(image + 8));
+            if (width <= 0 || height == 0 || height == INT32_MIN) {
+                Invalid();
+            }
+            const UINT64 rows = UINT64(height < 0 ? -INT64(height) : height) / 2;
+            CheckFrameSize(UINT64(width), std::max<UINT64>(1, rows), LittleEndian16(image + 14));
+        }
+    }
+}
+
+// A DDS texture: the magic, then a header whose height and width lie at 12 and 16. Its
+// first frame (the largest mipmap) is decoded into 32 bits per pixel or more.
+void CheckDdsHeader(const BYTE* bytes, size_t size)
+{
+    if (size < 20) {
+        return;
+    }
+    CheckFrameSize(LittleEndian32(bytes + 16), LittleEndian32(bytes + 12), 32);
+}
+
 }  // namespace
 
 void CheckFileHeader(const BYTE* bytes, size_t size)
@@ -147,5 +193,9 @@ void CheckFileHeader(const BYTE* bytes, size_t size)
         CheckBmpHeader(bytes, size);
     } else if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
         CheckJpegHeader(bytes, size);
+    } else if (size >= 6 && LittleEndian16(bytes) == 0 && (LittleEndian16(bytes + 2) == 1 || LittleEndian16(bytes + 2) == 2)) {
+        CheckIconDirectory(bytes, size);
+    } else if (size >= 4 && memcmp(bytes, "DDS ", 4) == 0) {
+        CheckDdsHeader(bytes, size);
     }
 }

@@ -15,8 +15,10 @@ void CheckFrameSize(UINT64 width, UINT64 height, UINT bitsPerPixel);
 // The same for a decoded frame, by its size and pixel format.
 void CheckFrameSize(IWICBitmapSource* frame);
 
-// Looks at the start of an image file in memory before any decoder sees it. A PNG, BMP or
-// JPEG header that claims a frame over the limit raises Exception 8; a BMP whose pixels would
+// Looks at the start of an image file in memory before any decoder sees it. A PNG, BMP, JPEG
+// or DDS header that claims a frame over the limit raises Exception 8, and so does an icon or
+// cursor with any such entry (the platform's decoders compute those buffer sizes in 32 bits
+// and write past them, or through a null pointer); a BMP whose pixels would
 // start at or past the end of the file, or with a size of zero or less, raises 13 (the
 // platform's BMP decoder spins forever on the first). Other files, and anything this cannot
 // read, are left to the decoders.

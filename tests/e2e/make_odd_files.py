@@ -150,5 +150,45 @@ put("looping.tif", tiff(8), "either")
 put("header-as-directory.tif", tiff(0, first=0), "refused")
 put("huge.tif", tiff(0, side=100000), "refused")
 
+
+# Icons and cursors whose entry is a large image over a few bytes: the decoder computes the
+# entry's buffer in 32 bits. A DIB entry's height counts its colour and mask rows.
+def icon(entries, kind=1):
+    out = struct.pack("<HHH", 0, kind, len(entries))
+    offset = 6 + 16 * len(entries)
+    body = b""
+    for data in entries:
+        out += struct.pack("<BBBBHHII", 0, 0, 0, 0, 1, 32, len(data), offset + len(body))
+        body += data
+    return out + body
+
+
+def dib_entry(width, height, bits, extra):
+    palette = b"\0" * (4 << bits) if bits <= 8 else b""
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, 0, 0, 0, 0, 0) + palette + extra
+
+
+small_entry = dib_entry(W, 2 * H, 32, b"\x80" * (W * H * 4) + b"\0" * (4 * H))
+for ext, kind in (("ico", 1), ("cur", 2)):
+    put("small-entry." + ext, icon([small_entry], kind), "opens 5x3" if kind == 1 else "either")
+    put("huge-png-entry." + ext,
+        icon([png(32768, 32768, colour_type=6, idat=zlib.compress(b"\0" * 20000))], kind), "refused")
+    put("huge-dib32-entry." + ext, icon([dib_entry(32768, 2 * 32768, 32, b"\0" * 256)], kind), "refused")
+    put("huge-dib8-entry." + ext, icon([dib_entry(65536, 2 * 65536, 8, b"\0" * 256)], kind), "refused")
+# A good first entry and a huge second one.
+put("huge-second-entry.ico", icon([small_entry, dib_entry(32768, 2 * 32768, 32, b"\0" * 64)]), "refused")
+
+
+# A DDS texture: magic, 124-byte header (height at 12, width at 16 of the file), DXT1 blocks.
+def dds(width, height, blocks):
+    header = struct.pack("<IIIIIII", 124, 0x81007, height, width, len(blocks), 0, 0) + b"\0" * 44
+    header += struct.pack("<II4sIIIII", 32, 4, b"DXT1", 0, 0, 0, 0, 0)
+    header += struct.pack("<IIIII", 0x1000, 0, 0, 0, 0)
+    return b"DDS " + header + blocks
+
+
+put("small.dds", dds(4, 4, b"\x00\xf8\x1f\x00" + b"\0" * 4), "either")
+put("huge.dds", dds(65535, 65535, b"\0" * 64), "refused")
+
 for name, expect in table:
     print(name, expect)

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <wrl/client.h>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 #include "foundation/Allocator.h"
+#include "imaging/FrameLimit.h"
 #include "imaging/WIC.h"
 #include "ImageTestSupport.h"
 
@@ -324,6 +327,135 @@ TEST_F(CodecTest, FilesTooLargeToReadGiveAClearError)
         }
         DeleteFileW(name.c_str());
     }
+}
+
+namespace {
+
+void Put16(std::vector<BYTE>& bytes, size_t at, UINT value)
+{
+    bytes[at] = BYTE(value);
+    bytes[at + 1] = BYTE(value >> 8);
+}
+
+void Put32(std::vector<BYTE>& bytes, size_t at, UINT32 value, bool bigEndian = false)
+{
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + (bigEndian ? 3 - i : i)] = BYTE(value >> (8 * i));
+    }
+}
+
+// The start of a PNG file: signature and IHDR of width x height, 8-bit RGBA.
+std::vector<BYTE> PngStart(UINT32 width, UINT32 height)
+{
+    std::vector<BYTE> bytes = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    bytes.resize(33 + 16);
+    Put32(bytes, 16, width, true);
+    Put32(bytes, 20, height, true);
+    bytes[24] = 8;
+    bytes[25] = 6;
+    return bytes;
+}
+
+// A DIB entry's information header; the height counts colour and mask rows.
+std::vector<BYTE> DibStart(INT32 width, INT32 height, UINT bits)
+{
+    std::vector<BYTE> bytes(40 + 16);
+    Put32(bytes, 0, 40);
+    Put32(bytes, 4, UINT32(width));
+    Put32(bytes, 8, UINT32(height));
+    Put16(bytes, 12, 1);
+    Put16(bytes, 14, bits);
+    return bytes;
+}
+
+// An icon (kind 1) or cursor (kind 2) directory over the entries.
+std::vector<BYTE> IconFile(const std::vector<std::vector<BYTE>>& entries, UINT kind = 1)
+{
+    std::vector<BYTE> bytes(6 + 16 * entries.size());
+    Put16(bytes, 2, kind);
+    Put16(bytes, 4, UINT(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Put32(bytes, 6 + 16 * i + 8, UINT32(entries[i].size()));
+        Put32(bytes, 6 + 16 * i + 12, UINT32(bytes.size()));
+        bytes.insert(bytes.end(), entries[i].begin(), entries[i].end());
+    }
+    return bytes;
+}
+
+std::vector<BYTE> DdsFile(UINT32 width, UINT32 height)
+{
+    std::vector<BYTE> bytes = {'D', 'D', 'S', ' '};
+    bytes.resize(128 + 64);
+    Put32(bytes, 4, 124);
+    Put32(bytes, 12, height);
+    Put32(bytes, 16, width);
+    return bytes;
+}
+
+}  // namespace
+
+// Icons, cursors and DDS textures whose buffers the platform's decoders would compute in 32
+// bits are refused from their headers, every icon entry by its own header; the largest that
+// fit are left to the decoders.
+TEST(FileHeaders, IconEntriesAndDdsTexturesAreCheckedAgainstTheFrameLimit)
+{
+    const DWORD tooLarge = ERROR_NOT_ENOUGH_MEMORY;
+    const struct {
+        const char* what;
+        std::vector<BYTE> file;
+        DWORD code;
+    } cases[] = {
+        {"a small DIB entry", IconFile({DibStart(16, 32, 32)}), 0},
+        // Halved: 8192 rows of 32 bits fit, 8193 do not.
+        {"a DIB entry of 8192 x 2*8192", IconFile({DibStart(8192, 2 * 8192, 32)}), 0},
+        {"a DIB entry of 8192 x 2*8193", IconFile({DibStart(8192, 2 * 8193, 32)}), tooLarge},
+        {"a top-down DIB entry of 8192 x 2*8193", IconFile({DibStart(8192, -2 * 8193, 32)}), tooLarge},
+        {"a DIB entry of 32768 x 2*32768 at 32 bits", IconFile({DibStart(32768, 2 * 32768, 32)}), tooLarge},
+        {"a DIB entry of 65536 x 2*65536 at 8 bits", IconFile({DibStart(65536, 2 * 65536, 8)}), tooLarge},
+        {"a cursor's DIB entry of 32768 x 2*32768", IconFile({DibStart(32768, 2 * 32768, 32)}, 2), tooLarge},
+        {"a DIB entry without width", IconFile({DibStart(0, 32, 32)}), DWORD(ERROR_INVALID_DATA)},
+        {"a PNG entry of 8192 x 8192", IconFile({PngStart(8192, 8192)}), 0},
+        {"a PNG entry of 32768 x 32768", IconFile({PngStart(32768, 32768)}), tooLarge},
+        {"a cursor's PNG entry of 32768 x 32768", IconFile({PngStart(32768, 32768)}, 2), tooLarge},
+        {"a huge second entry", IconFile({DibStart(16, 32, 32), PngStart(32768, 32768)}), tooLarge},
+        {"an entry past the end", [] {
+             std::vector<BYTE> f = IconFile({DibStart(32768, 2 * 32768, 32)});
+             Put32(f, 6 + 12, 100000);
+             return f;
+         }(), 0},
+        {"a directory that claims more entries than it holds", [] {
+             std::vector<BYTE> f = IconFile({DibStart(16, 32, 32)});
+             Put16(f, 4, 5000);
+             return f;
+         }(), DWORD(ERROR_INVALID_DATA)},
+        {"a DDS of 8192 x 8192", DdsFile(8192, 8192), 0},
+        {"a DDS of 8193 x 8192", DdsFile(8193, 8192), tooLarge},
+        {"a DDS of 8192 x 8193", DdsFile(8192, 8193), tooLarge},
+        {"a DDS of 65535 x 65535", DdsFile(65535, 65535), tooLarge},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.code, CodeOf([&] { CheckFileHeader(c.file.data(), c.file.size()); })) << c.what;
+    }
+    // Nothing is read past the file's end, however short it is cut: each cut ends where an
+    // inaccessible page begins.
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const SIZE_T page = system.dwPageSize;
+    BYTE* pages = static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(nullptr, pages);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &old));
+    for (const std::vector<BYTE>& file : {IconFile({DibStart(16, 32, 32), PngStart(32768, 32768)}),
+                                          IconFile({PngStart(16, 16), DibStart(32768, 2 * 32768, 32)}, 2),
+                                          DdsFile(65535, 65535)}) {
+        for (size_t size = 0; size <= file.size(); ++size) {
+            BYTE* cut = pages + page - size;
+            memcpy(cut, file.data(), size);
+            const DWORD code = CodeOf([&] { CheckFileHeader(cut, size); });
+            EXPECT_TRUE(code == 0 || code == tooLarge || code == DWORD(ERROR_INVALID_DATA)) << size << ": " << code;
+        }
+    }
+    VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 TEST_F(CodecTest, SavingReplacesTheWholeFile)
