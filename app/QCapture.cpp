@@ -155,11 +155,11 @@ int QCapture::Run()
         }
         return 0;
     } catch (const Exception& error) {
-        message = step + L" " + WarningText(error);
+        message = step + L" " + WarningLine(error);
         return 1;
     } catch (const std::exception&) {
         // Memory running out in the standard library is a failed capture too, never a crash.
-        message = step + L" " + WarningText(Exception(ERROR_NOT_ENOUGH_MEMORY));
+        message = step + L" " + WarningLine(Exception(ERROR_NOT_ENOUGH_MEMORY));
         return 1;
     }
 }

@@ -79,6 +79,14 @@
 #define IDS_CLIPBOARD_BUSY      2104    // warning when another program keeps the clipboard open
 #define IDS_IMAGE_FORMAT        2105    // warning when no codec knows an image's format
 #define IDS_IMAGE_DAMAGED       2106    // warning when an image's data is damaged or cut off
+#define IDS_OPERATION_FAILED    2120    // warning for the codecs' unspecified failure
+#define IDS_INVALID_VALUES      2121    // warning when sizes or values do not fit together
+#define IDS_OUT_OF_MEMORY       2122    // warning when an image is too large or memory runs out
+#define IDS_FILE_NOT_FOUND      2123    // warning when a file or folder is missing
+#define IDS_ACCESS_DENIED       2124    // warning when a file cannot be read or written
+#define IDS_DISK_FULL           2125    // warning when the disk is full
+#define IDS_PRINTER_UNAVAILABLE 2126    // warning when the printer is missing
+#define IDS_UNKNOWN_FAILURE     2127    // first line of the warning for any other code
 
 // One-line messages of the window-less run; %1 is the option or the file named.
 #define IDS_CMDLINE_UNKNOWN         2401

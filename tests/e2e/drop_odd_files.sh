@@ -69,9 +69,11 @@ drop() {
 }
 
 bare=()
+english=()
 while read -r name expect; do
   drop "$name"
   [[ "$outcome" == 'warning "エラー 0x'* ]] && bare+=("$name")
+  [[ "$outcome" == 'warning '* ]] && ! grep -qP '^warning "[^"]*[\x{3040}-\x{30FF}\x{4E00}-\x{9FFF}]' <<<"$outcome" && english+=("$name")
   good=false
   case "$expect:$outcome" in
     "opens "*":opened "*) want=${expect#opens }; [[ "$outcome" == "opened ${want/x/ x } "* ]] && good=true ;;
@@ -89,6 +91,7 @@ while read -r name expect; do
 done <"$scratch/table"
 
 check "every warning says in words what went wrong (a bare code for: ${bare[*]:-none})" test ${#bare[@]} -eq 0
+check "every warning speaks Japanese (not for: ${english[*]:-none})" test ${#english[@]} -eq 0
 
 # The image after all of them, in pixels.
 quick_save
