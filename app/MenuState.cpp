@@ -29,7 +29,7 @@ void MenuState::Apply(HMENU menuBar) const
     for (UINT id : {ID_FILE_SAVEAS, ID_FILE_QUICKSAVE, ID_FILE_PRINT, ID_IMAGE_CLEAR, ID_IMAGE_COPY}) {
         Enable(menuBar, id, MF_BYCOMMAND, hasImage);
     }
-    Enable(menuBar, ID_IMAGE_PASTE, MF_BYCOMMAND, clipboardHasDib);
+    Enable(menuBar, ID_IMAGE_PASTE, MF_BYCOMMAND, clipboardHasImage);
 
     HMENU image = GetSubMenu(menuBar, imageMenu);
     Enable(image, effectsMenu, MF_BYPOSITION, hasImage);

@@ -13,8 +13,8 @@ public:
 
     // The document holds an image: save, quick save, print, clear, the effects and copy.
     bool hasImage = false;
-    // Paste needs a device-independent bitmap on the clipboard.
-    bool clipboardHasDib = false;
+    // Paste needs a format that it takes on the clipboard ("PNG", a DIB or a file list).
+    bool clipboardHasImage = false;
     // Seconds, 0 to 5: the radio mark among 1121-1126.
     int captureDelay = 0;
     // 0 to 14: the radio mark among 1131-1145.

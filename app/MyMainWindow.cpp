@@ -12,6 +12,7 @@
 #include "capture/ElementFinder.h"
 #include "capture/WindowBounds.h"
 #include "foundation/Check.h"
+#include "imaging/ClipboardDib.h"
 #include "imaging/ComAttach.h"
 #include "framework/PopMenu.h"
 #include "framework/ScrollableControl.h"
@@ -452,7 +453,7 @@ void MyMainWindow::OnInitMenu(HMENU menu)
 {
     MenuState state;
     state.hasImage = !document->IsEmpty();
-    state.clipboardHasDib = IsClipboardFormatAvailable(CF_DIB) != FALSE;
+    state.clipboardHasImage = ClipboardHasImage();
     state.captureDelay = delay.seconds;
     state.zoomIndex = document->zoomIndex;
     state.unitIndex = unitIndex;
@@ -737,12 +738,15 @@ void MyMainWindow::OnCommand(HWND window, int id, int notifyCode)
             document->CopyToClipboard(window, nullptr);
         }
         break;
-    case ID_IMAGE_PASTE:
-        if (ReplaceImage([&](ImageStore& next) { next.PasteFromClipboard(window); })) {
-            documentTitle = wstring();
+    case ID_IMAGE_PASTE: {
+        // A pasted file list opens its first file as a drop does, named after it.
+        wstring pastedFile;
+        if (ReplaceImage([&](ImageStore& next) { pastedFile = next.PasteFromClipboard(window); })) {
+            documentTitle = pastedFile;
             Refresh();
         }
         break;
+    }
     case ID_VIEW_TOOLBAR:
         ToggleBar(rebar);
         break;

@@ -385,19 +385,62 @@ void ImageStore::CopyToClipboard(HWND owner, const Rect* crop)
     PutImageOnClipboard(stream.Get(), png.Get(), owner);
 }
 
-void ImageStore::PasteFromClipboard(HWND owner)
+wstring ImageStore::PasteFromClipboard(HWND owner)
 {
-    // Read before the document is touched: a busy clipboard or a block that does not decode
-    // leaves the image as it was.
+    // Read before the document is touched: a busy clipboard or data that does not decode
+    // leaves the image as it was. The first format listed decides, in the order of
+    // ReadClipboardPng, ReadClipboardDib and ReadClipboardFile.
+    ComPtr<IStream> png;
+    AttachNew(png, ReadClipboardPng(owner));
+    if (png != nullptr) {
+        // Another program's file: decoded whole, like an opened one.
+        HGLOBAL memory = nullptr;
+        CheckHr(GetHGlobalFromStream(png.Get(), &memory));
+        STATSTG stat = {};
+        CheckHr(png->Stat(&stat, STATFLAG_NONAME));
+        ComPtr<IWICBitmap> copy;
+        {
+            const BYTE* bytes = static_cast<const BYTE*>(GlobalLock(memory));
+            CheckArg(bytes != nullptr);
+            try {
+                AttachNew(copy, DecodeOutsideBytes(bytes, static_cast<size_t>(stat.cbSize.QuadPart)));
+            } catch (...) {
+                GlobalUnlock(memory);
+                throw;
+            }
+            GlobalUnlock(memory);
+        }
+        Clear();
+        Adopt(copy.Detach());
+        return wstring();
+    }
     ComPtr<IWICBitmapSource> pasted;
     AttachNew(pasted, DecodeClipboardDib(owner));
-    if (pasted == nullptr) {
-        Clear();  // no image on the clipboard: the document is empty
-        return;
+    if (pasted != nullptr) {
+        CheckFrameSize(pasted.Get());
+        Clear();
+        Adopt(pasted.Detach());
+        return wstring();
     }
-    CheckFrameSize(pasted.Get());
-    Clear();
-    Adopt(pasted.Detach());
+    const wstring file = ReadClipboardFile(owner);
+    if (!file.isEmpty()) {
+        LoadFile(file);
+        return file;
+    }
+    Clear();  // no image on the clipboard: the document is empty
+    return wstring();
+}
+
+IWICBitmap* ImageStore::DecodeOutsideBytes(const BYTE* bytes, size_t size)
+{
+    WIC::BitmapDecoder decoder;
+    decoder.InitializeFromBytes(bytes, size);
+    ComPtr<IWICBitmapFrameDecode> frame;
+    AttachNew(frame, decoder.GetFrame(0));
+    CheckFrameSize(frame.Get());
+    IWICBitmap* copy = WIC::CreateBitmapCopy(frame.Get());
+    CheckArg(copy != nullptr);
+    return copy;
 }
 
 void ImageStore::LoadFile(const wstring& path)

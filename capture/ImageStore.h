@@ -54,14 +54,20 @@ public:
     // The composed, cropped and zoomed image as a CF_DIB and, beside it, as a PNG file under
     // the registered format "PNG"; owner may be null.
     void CopyToClipboard(HWND owner, const Rect* crop);
-    // The clipboard's image becomes the document; none leaves it empty. A clipboard that
-    // stays busy, a block that does not decode or an image over the frame limit raises and
+    // The clipboard's image becomes the document: its "PNG", else its CF_DIBV5 or CF_DIB,
+    // else the first file of a copied file list, opened as LoadFile opens it (its path is
+    // returned; an empty text otherwise). None leaves the document empty. A clipboard that
+    // stays busy, data that does not decode or an image over the frame limit raises and
     // leaves the document as it was.
-    void PasteFromClipboard(HWND owner);
+    wstring PasteFromClipboard(HWND owner);
     // Frame 0 of the file, decoded whole, becomes the document; the file is not kept open. A
     // file that cannot be read or decoded, or an image over the frame limit, raises and leaves
     // the document as it was.
     void LoadFile(const wstring& path);
+    // Frame 0 of an image file that came from outside the program as bytes in memory (the
+    // clipboard's "PNG"), checked and decoded whole as LoadFile decodes a file; a new
+    // reference for the caller.
+    static IWICBitmap* DecodeOutsideBytes(const BYTE* bytes, size_t size);
     // The composed, zoomed image, written as 24-bit BGR in the container format.
     void SaveFile(const wstring& path, const GUID& container);
     // The composed, unzoomed image encoded into a new memory stream; out gets its size in

@@ -3,11 +3,17 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <shlobj.h>
+#include <wrl/client.h>
 
 #include "foundation/Check.h"
 #include "foundation/ComStream.h"
+#include "foundation/Crc32.h"
 #include "imaging/ClipboardOpen.h"
+#include "imaging/ComAttach.h"
 #include "imaging/WicCodec.h"
+
+using Microsoft::WRL::ComPtr;
 
 namespace {
 
@@ -288,11 +294,22 @@ void PutImageOnClipboard(IStream* bmpStream, IStream* pngStream, HWND owner)
     }
 }
 
-IStream* ReadClipboardDib(HWND owner)
+namespace {
+
+UINT PngClipboardFormat()
 {
-    if (!IsClipboardFormatAvailable(CF_DIB)) {
-        return nullptr;
-    }
+    return CheckWin32(RegisterClipboardFormatW(L"PNG"));
+}
+
+// Opens the clipboard and gives the block of the format that choose names (asked while the
+// clipboard is open) to write, locked, with its size; the
+// block's own size is the only bound its contents are trusted within. A new memory stream with
+// what write put there, or null when the format is listed but not given: its owner could not
+// render it (gone, or the listing is stale), and there is no image to paste, which is not an
+// undecodable one.
+template <typename Choose, typename Write>
+IStream* ReadClipboardBlock(HWND owner, Choose choose, Write write)
+{
     OutputComStream output;
     output.create();
     {
@@ -302,20 +319,162 @@ IStream* ReadClipboardDib(HWND owner)
             // empty image.
             throw Exception(DWORD(CLIPBRD_E_CANT_OPEN));
         }
-        HANDLE data = GetClipboardData(CF_DIB);
+        HANDLE data = GetClipboardData(choose());
         if (data == nullptr) {
-            // Listed but not given: its owner could not render it (gone, or the listing is
-            // stale). There is no image to paste, which is not an undecodable one.
             return nullptr;
         }
         GlobalLockScope lock(data);
         if (lock.data == nullptr) {
             throw Exception(ERROR_INVALID_PARAMETER);
         }
-        // The block's own size is the only bound its header is trusted within.
-        WritePackedDibAsBmp(lock.data, GlobalSize(data), output);
+        write(static_cast<const BYTE*>(lock.data), GlobalSize(data), output);
     }
     return output.detach();
+}
+
+[[noreturn]] void BadPng()
+{
+    throw Exception(ERROR_INVALID_DATA);
+}
+
+DWORD BigEndian32(const BYTE* p)
+{
+    return (DWORD(p[0]) << 24) | (DWORD(p[1]) << 16) | (DWORD(p[2]) << 8) | p[3];
+}
+
+}  // namespace
+
+SIZE_T MeasurePngFile(const void* block, SIZE_T blockSize)
+{
+    CheckArg(block != nullptr);
+    static const BYTE signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const BYTE* bytes = static_cast<const BYTE*>(block);
+    if (blockSize < 8 || memcmp(bytes, signature, 8) != 0) {
+        BadPng();
+    }
+    SIZE_T at = 8;
+    for (bool first = true;; first = false) {
+        // Length, type, data, CRC of type and data.
+        if (blockSize - at < 12) {
+            BadPng();
+        }
+        const DWORD length = BigEndian32(bytes + at);
+        if (length > 0x7FFFFFFF || length > blockSize - at - 12) {
+            BadPng();
+        }
+        const BYTE* type = bytes + at + 4;
+        if (first && (memcmp(type, "IHDR", 4) != 0 || length != 13)) {
+            BadPng();
+        }
+        if (Crc32(0, type, 4 + SIZE_T(length)) != BigEndian32(type + 4 + length)) {
+            BadPng();
+        }
+        at += 12 + SIZE_T(length);
+        if (memcmp(type, "IEND", 4) == 0) {
+            return at;
+        }
+    }
+}
+
+bool ClipboardHasImage()
+{
+    for (UINT format : {PngClipboardFormat(), UINT(CF_DIBV5), UINT(CF_DIB), UINT(CF_HDROP)}) {
+        if (IsClipboardFormatAvailable(format)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+IStream* ReadClipboardPng(HWND owner)
+{
+    const UINT format = PngClipboardFormat();
+    if (!IsClipboardFormatAvailable(format)) {
+        return nullptr;
+    }
+    return ReadClipboardBlock(owner, [=] { return format; }, [](const BYTE* block, SIZE_T size, OutputStream& output) {
+        // Only the file: a block may be larger than what was put in it.
+        output.write(block, static_cast<DWORD>(MeasurePngFile(block, size)));
+    });
+}
+
+namespace {
+
+// Of CF_DIBV5 and CF_DIB, the one the clipboard's owner put there (the clipboard is open). The
+// system makes each from the other, lists what it makes after what was put, and under Wine
+// makes them wrongly (a version 5 header from an indexed DIB, a DIB from a version 5 header
+// with alpha). The version 5 header wins where the listing says nothing.
+UINT OwnDibFormat()
+{
+    for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
+        if (format == CF_DIBV5 || format == CF_DIB) {
+            return format;
+        }
+    }
+    return IsClipboardFormatAvailable(CF_DIBV5) ? UINT(CF_DIBV5) : UINT(CF_DIB);
+}
+
+}  // namespace
+
+IStream* ReadClipboardDib(HWND owner)
+{
+    if (!IsClipboardFormatAvailable(CF_DIBV5) && !IsClipboardFormatAvailable(CF_DIB)) {
+        return nullptr;
+    }
+    return ReadClipboardBlock(owner, OwnDibFormat, [](const BYTE* block, SIZE_T size, OutputStream& output) {
+        WritePackedDibAsBmp(block, size, output);
+    });
+}
+
+wstring ReadClipboardFile(HWND owner)
+{
+    wstring path;
+    if (!IsClipboardFormatAvailable(CF_HDROP)) {
+        return path;
+    }
+    ComPtr<IStream> unused;
+    AttachNew(unused, ReadClipboardBlock(owner, [] { return UINT(CF_HDROP); }, [&](const BYTE* block, SIZE_T size, OutputStream&) {
+        // DROPFILES: the offset of the names, a point, two flags (the second: UTF-16 names);
+        // then names each ended by a zero, the list by another.
+        DROPFILES files;
+        if (size < sizeof files) {
+            throw Exception(ERROR_INVALID_DATA);
+        }
+        memcpy(&files, block, sizeof files);
+        if (files.pFiles < sizeof files || files.pFiles >= size) {
+            throw Exception(ERROR_INVALID_DATA);
+        }
+        const BYTE* names = block + files.pFiles;
+        const SIZE_T left = size - files.pFiles;
+        if (files.fWide) {
+            const SIZE_T units = left / sizeof(wchar_t);
+            SIZE_T length = 0;
+            while (length < units && reinterpret_cast<const wchar_t*>(names)[length] != 0) {
+                ++length;
+            }
+            if (length == units || length > 0x7FFFFFFE) {
+                throw Exception(ERROR_INVALID_DATA);  // no end within the block
+            }
+            if (length != 0) {
+                memcpy(path.setLength(int(length)), names, length * sizeof(wchar_t));
+            }
+        } else {
+            SIZE_T length = 0;
+            while (length < left && names[length] != 0) {
+                ++length;
+            }
+            if (length == left || length > 0x7FFFFFFE) {
+                throw Exception(ERROR_INVALID_DATA);
+            }
+            if (length != 0) {
+                const int units = CheckWin32(MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(names),
+                                                                 int(length), nullptr, 0));
+                MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(names), int(length),
+                                    path.setLength(units), units);
+            }
+        }
+    }));
+    return path;
 }
 
 IWICBitmapSource* DecodeClipboardDib(HWND owner)

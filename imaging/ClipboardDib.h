@@ -4,9 +4,12 @@
 #include <wincodec.h>
 
 #include "foundation/Stream.h"
+#include "foundation/wstring.h"
 
 // Image exchange with other programs through the clipboard: CF_DIB both ways, and on a copy
-// also a PNG file under the registered format "PNG", which many programs read first.
+// also a PNG file under the registered format "PNG", which many programs read first. A paste
+// takes, in this order, "PNG" (the one format whose data can be checked whole), CF_DIBV5,
+// CF_DIB, and the first file of a copied file list (CF_HDROP).
 
 // The bytes of a packed DIB (BITMAPINFOHEADER or a later header, masks, colour table,
 // pixels) that a BMP file made from it needs.
@@ -38,11 +41,32 @@ void PutDibOnClipboard(IStream* stream, HWND owner);
 // another program kept the clipboard open past the retries of OpenClipboardWithRetry.
 void PutImageOnClipboard(IStream* bmpStream, IStream* pngStream, HWND owner);
 
-// A new memory stream with a BMP file made from the clipboard's CF_DIB, or null when the
-// clipboard holds none or lists one that its owner does not give. A clipboard that another
-// program keeps open past the retries of OpenClipboardWithRetry raises CLIPBRD_E_CANT_OPEN.
+// The length of the PNG file at the start of a block of blockSize bytes: its signature, an
+// IHDR chunk first, and chunks up to and with IEND, each within the block and with the CRC of
+// its type and data; the block may run on past IEND. Anything else raises Exception 13
+// (ERROR_INVALID_DATA). Never reads outside the block.
+SIZE_T MeasurePngFile(const void* block, SIZE_T blockSize);
+
+// Whether the clipboard lists any format that a paste takes.
+bool ClipboardHasImage();
+
+// A new memory stream with the PNG file of the clipboard's registered format "PNG", checked
+// whole by MeasurePngFile, or null when the clipboard holds none or lists one that its owner
+// does not give. A busy clipboard raises as for ReadClipboardDib.
+IStream* ReadClipboardPng(HWND owner);
+
+// A new memory stream with a BMP file made from the clipboard's CF_DIBV5 or CF_DIB, whichever
+// its owner put there (the version 5 header where it put both or the listing does not say),
+// or null when the clipboard holds neither or lists one that its owner does not give. A
+// clipboard that another program keeps open past the retries of OpenClipboardWithRetry raises
+// CLIPBRD_E_CANT_OPEN.
 IStream* ReadClipboardDib(HWND owner);
 
+// The first name of the clipboard's file list (CF_HDROP, what a file manager's copy leaves),
+// or an empty text when it holds none or none is given. A list that does not fit its block
+// raises Exception 13.
+wstring ReadClipboardFile(HWND owner);
+
 // The first frame decoded from ReadClipboardDib's stream, or null when the clipboard holds
-// no CF_DIB.
+// neither CF_DIBV5 nor CF_DIB.
 IWICBitmapSource* DecodeClipboardDib(HWND owner);

@@ -25,8 +25,6 @@ BitmapDecoder::~BitmapDecoder()
 
 void BitmapDecoder::InitializeFromFile(const wstring& fileName)
 {
-    ComPtr<IStream> memory;
-    CheckHr(CreateStreamOnHGlobal(nullptr, TRUE, &memory));
     InputFileStream file;
     const DWORD size = file.open(fileName);  // 4 GiB and more are refused there
     BYTE* buffer = static_cast<BYTE*>(processAllocator.allocate(size, false));
@@ -37,19 +35,29 @@ void BitmapDecoder::InitializeFromFile(const wstring& fileName)
         while (done < size && !eof) {
             done += file.read(buffer + done, size - done, eof);
         }
-        // A header that would make a decoder exhaust memory or spin is refused before any
-        // decoder sees it.
-        CheckFileHeader(buffer, done);
-        ULONG written = 0;
-        CheckHr(memory->Write(buffer, done, &written));
+        InitializeFromBytes(buffer, done);
     } catch (...) {
         processAllocator.free(buffer);
         throw;
     }
     processAllocator.free(buffer);
-    InitializeFromStream(memory.Get());
-    memory.Reset();
     file.close();
+}
+
+void BitmapDecoder::InitializeFromBytes(const BYTE* bytes, size_t size)
+{
+    CheckArg(bytes != nullptr || size == 0);
+    CheckArg(size <= 0xFFFFFFFFu);
+    // A header that would make a decoder exhaust memory, spin or crash is refused before any
+    // decoder sees it.
+    CheckFileHeader(bytes, size);
+    ComPtr<IStream> memory;
+    CheckHr(CreateStreamOnHGlobal(nullptr, TRUE, &memory));
+    ULONG written = 0;
+    if (size != 0) {
+        CheckHr(memory->Write(bytes, static_cast<ULONG>(size), &written));
+    }
+    InitializeFromStream(memory.Get());
 }
 
 void BitmapDecoder::InitializeFromStream(IStream* stream)

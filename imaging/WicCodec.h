@@ -16,6 +16,8 @@ public:
     // Reads the whole file into a memory stream and decodes from that, so the file is closed
     // again before this returns.
     void InitializeFromFile(const wstring& fileName);
+    // Decodes from a copy of the bytes of a whole image file, checked as a file's are.
+    void InitializeFromBytes(const BYTE* bytes, size_t size);
     // Rewinds the stream and picks the decoder that recognises its bytes; a stream that none
     // recognises raises the decoder factory's HRESULT.
     void InitializeFromStream(IStream* stream);

@@ -92,14 +92,14 @@ TEST_F(Menu, AnEmptyDocumentGraysWhatNeedsAnImageAndPasteFollowsTheClipboard)
     }
 
     state.hasImage = true;
-    state.clipboardHasDib = true;
+    state.clipboardHasImage = true;
     state.Apply(menu);
     for (UINT id : {ID_FILE_SAVEAS, ID_FILE_QUICKSAVE, ID_FILE_PRINT, ID_IMAGE_CLEAR, ID_IMAGE_COPY, ID_IMAGE_PASTE}) {
         EXPECT_FALSE(Grayed(id)) << id;
     }
     EXPECT_FALSE(EffectsGrayed());
 
-    state.clipboardHasDib = false;
+    state.clipboardHasImage = false;
     state.Apply(menu);
     EXPECT_TRUE(Grayed(ID_IMAGE_PASTE));
     EXPECT_FALSE(Grayed(ID_IMAGE_COPY));

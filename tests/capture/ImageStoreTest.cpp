@@ -3,17 +3,22 @@
 // under a pointer of the test's own.
 #include <gtest/gtest.h>
 #include <ole2.h>
+#include <shlobj.h>
+#include <wrl/client.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "capture/ImageStore.h"
 #include "foundation/Check.h"
+#include "foundation/Crc32.h"
 #include "framework/Monitor.h"
 #include "imaging/ClipboardDib.h"
+#include "imaging/ComAttach.h"
 #include "imaging/FrameLimit.h"
 #include "imaging/WIC.h"
 #include "imaging/WicCodec.h"
@@ -22,6 +27,7 @@
 #include "tests/imaging/ImageTestSupport.h"
 
 using namespace imagetest;
+using Microsoft::WRL::ComPtr;
 
 // Failures show the text, not the object's bytes.
 void PrintTo(const wstring& text, std::ostream* out)
@@ -310,6 +316,115 @@ void Pump()
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+}
+
+
+// Formats put on the clipboard within one open, as another program offers them.
+struct Offer {
+    UINT format;
+    std::vector<BYTE> bytes;
+};
+
+void PutOffers(const std::vector<Offer>& offers)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    for (const Offer& offer : offers) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, offer.bytes.size());
+        ASSERT_NE(nullptr, block);
+        memcpy(GlobalLock(block), offer.bytes.data(), offer.bytes.size());
+        GlobalUnlock(block);
+        if (SetClipboardData(offer.format, block) == nullptr) {
+            GlobalFree(block);
+            ADD_FAILURE() << "format " << offer.format << " not set";
+        }
+    }
+    CloseClipboard();
+}
+
+UINT PngFormat()
+{
+    return RegisterClipboardFormatW(L"PNG");
+}
+
+// Straight-alpha pixels of every alpha from 0 to 255, as a 32bppBGRA bitmap.
+IWICBitmap* TranslucentBitmap(UINT width, UINT height, uint32_t seed)
+{
+    Image image = NoiseImage(width, height, seed);
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        image.pixels[i] = (image.pixels[i] & 0x00FFFFFF) | (uint32_t(i * 37 % 256) << 24);
+    }
+    return WIC::CreateBitmapFromMemory(width, height, GUID_WICPixelFormat32bppBGRA,
+                                       reinterpret_cast<const BYTE*>(image.pixels.data()));
+}
+
+std::vector<BYTE> StreamBytes(IStream* stream)
+{
+    HGLOBAL memory = nullptr;
+    EXPECT_EQ(S_OK, GetHGlobalFromStream(stream, &memory));
+    STATSTG stat = {};
+    EXPECT_EQ(S_OK, stream->Stat(&stat, STATFLAG_NONAME));
+    std::vector<BYTE> bytes(size_t(stat.cbSize.QuadPart));
+    if (!bytes.empty()) {
+        memcpy(bytes.data(), GlobalLock(memory), bytes.size());
+        GlobalUnlock(memory);
+    }
+    return bytes;
+}
+
+// The bitmap as a PNG file in its own pixel format (alpha kept).
+std::vector<BYTE> PngFile(IWICBitmap* bitmap)
+{
+    IStream* stream = nullptr;
+    EXPECT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+    WIC::BitmapEncoder encoder;
+    encoder.Initialize(stream, GUID_ContainerFormatPng);
+    encoder.EncodeFrame(bitmap);
+    encoder.Commit();
+    std::vector<BYTE> bytes = StreamBytes(stream);
+    stream->Release();
+    return bytes;
+}
+
+// A packed DIB with a version 5 header: 32-bit rows, top-down, with an alpha mask.
+std::vector<BYTE> DibV5(IWICBitmap* bitmap)
+{
+    UINT width = 0, height = 0;
+    bitmap->GetSize(&width, &height);
+    BITMAPV5HEADER header = {};
+    header.bV5Size = sizeof header;
+    header.bV5Width = LONG(width);
+    header.bV5Height = -LONG(height);
+    header.bV5Planes = 1;
+    header.bV5BitCount = 32;
+    header.bV5Compression = BI_BITFIELDS;
+    header.bV5SizeImage = width * height * 4;
+    header.bV5RedMask = 0x00FF0000;
+    header.bV5GreenMask = 0x0000FF00;
+    header.bV5BlueMask = 0x000000FF;
+    header.bV5AlphaMask = 0xFF000000;
+    header.bV5CSType = LCS_sRGB;
+    header.bV5Intent = LCS_GM_IMAGES;
+    std::vector<BYTE> bytes(sizeof header + header.bV5SizeImage);
+    memcpy(bytes.data(), &header, sizeof header);
+    EXPECT_EQ(S_OK, bitmap->CopyPixels(nullptr, width * 4, header.bV5SizeImage, bytes.data() + sizeof header));
+    return bytes;
+}
+
+// A file list as a file manager copies one (CF_HDROP): UTF-16 names, each ended by a zero.
+std::vector<BYTE> FileList(const std::vector<std::wstring>& names)
+{
+    DROPFILES files = {};
+    files.pFiles = sizeof files;
+    files.fWide = TRUE;
+    std::vector<BYTE> bytes(sizeof files);
+    memcpy(bytes.data(), &files, sizeof files);
+    for (const std::wstring& name : names) {
+        const BYTE* p = reinterpret_cast<const BYTE*>(name.c_str());
+        bytes.insert(bytes.end(), p, p + (name.size() + 1) * sizeof(wchar_t));
+    }
+    bytes.insert(bytes.end(), {0, 0});
+    return bytes;
 }
 
 class ImageStoreTest : public ::testing::Test {
@@ -892,6 +1007,135 @@ TEST_F(ImageStoreTest, ATruncatedFileFailsWhenOpened)
     Load(store, before);
     EXPECT_NE(0u, CodeOf([&] { store.LoadFile(whole); }));
     EXPECT_EQ(before.pixels, Composed(store).pixels);
+}
+
+// Paste takes the first of "PNG", a DIB (with a version 5 header or not) and a file list that
+// the clipboard offers; "PNG" and the version 5 DIB keep their alpha, and a file list opens
+// its first file.
+TEST_F(ImageStoreTest, PasteTakesPngThenDibV5ThenDibThenACopiedFile)
+{
+    ComPtr<IWICBitmap> png, v5;
+    AttachNew(png, TranslucentBitmap(7, 5, 1));
+    AttachNew(v5, TranslucentBitmap(6, 4, 2));
+    const Image pngImage = FromSource(png.Get());
+    const Image v5Image = FromSource(v5.Get());
+    const Image dibImage = NoiseImage(5, 3, 3, true);
+    const Image fileImage = NoiseImage(4, 6, 4, true);
+    const wstring file = folder / L"copied file.png";
+    WriteImage(file, fileImage, 96.0, 96.0);
+    // The CF_DIB that a copy of the document leaves.
+    std::vector<BYTE> dib;
+    {
+        ImageStore store;
+        Load(store, dibImage);
+        store.CopyToClipboard(nullptr, nullptr);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        HANDLE data = GetClipboardData(CF_DIB);
+        ASSERT_NE(nullptr, data);
+        const BYTE* bytes = static_cast<const BYTE*>(GlobalLock(data));
+        dib.assign(bytes, bytes + GlobalSize(data));
+        GlobalUnlock(data);
+        CloseClipboard();
+    }
+    const Offer pngOffer{PngFormat(), PngFile(png.Get())};
+    const Offer v5Offer{CF_DIBV5, DibV5(v5.Get())};
+    const Offer dibOffer{CF_DIB, dib};
+    const Offer fileOffer{CF_HDROP, FileList({file.c_str(), L"C:\\other.png"})};
+    const struct {
+        const char* what;
+        std::vector<Offer> offers;
+        const Image* expected;
+        bool named;
+    } cases[] = {
+        {"PNG alone", {pngOffer}, &pngImage, false},
+        {"PNG before the DIBs and a file", {fileOffer, dibOffer, v5Offer, pngOffer}, &pngImage, false},
+        {"a version 5 DIB alone", {v5Offer}, &v5Image, false},
+        // Of two DIBs, the one put first: the system lists the one it makes from the other
+        // after it.
+        {"a version 5 DIB before a DIB and a file", {fileOffer, v5Offer, dibOffer}, &v5Image, false},
+        {"a DIB before a version 5 DIB", {dibOffer, v5Offer}, &dibImage, false},
+        {"a DIB before a file", {fileOffer, dibOffer}, &dibImage, false},
+        {"a copied file", {fileOffer}, &fileImage, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutOffers(c.offers);
+        EXPECT_TRUE(ClipboardHasImage());
+        ImageStore store;
+        wstring named;
+        ASSERT_EQ(0u, CodeOf([&] { named = store.PasteFromClipboard(nullptr); }));
+        ASSERT_FALSE(store.IsEmpty());
+        EXPECT_EQ(c.expected->width, store.GetImageSize().cx);
+        EXPECT_EQ(c.expected->height, store.GetImageSize().cy);
+        EXPECT_EQ(c.expected->pixels, Composed(store).pixels);
+        EXPECT_EQ(c.named ? file : wstring(), named);
+    }
+    // Text alone is no image.
+    PutOffers({{CF_UNICODETEXT, {'a', 0, 0, 0}}});
+    EXPECT_FALSE(ClipboardHasImage());
+}
+
+// Hostile "PNG" data and file lists get the care a hostile DIB gets: refused with a code of
+// their own, the document kept.
+TEST_F(ImageStoreTest, HostilePngAndFileListsOnTheClipboardAreRefusedAndTheDocumentKept)
+{
+    ComPtr<IWICBitmap> bitmap;
+    AttachNew(bitmap, TranslucentBitmap(7, 5, 5));
+    const std::vector<BYTE> good = PngFile(bitmap.Get());
+    const auto changed = [&](size_t at, BYTE value) {
+        std::vector<BYTE> bytes = good;
+        bytes[at] ^= value;
+        return bytes;
+    };
+    // IHDR of 100000 x 100000 with its CRC mended.
+    std::vector<BYTE> huge = good;
+    const BYTE side[4] = {0x00, 0x01, 0x86, 0xA0};
+    memcpy(huge.data() + 16, side, 4);
+    memcpy(huge.data() + 20, side, 4);
+    const DWORD crc = Crc32(0, huge.data() + 12, 17);
+    const BYTE crcBytes[4] = {BYTE(crc >> 24), BYTE(crc >> 16), BYTE(crc >> 8), BYTE(crc)};
+    memcpy(huge.data() + 29, crcBytes, 4);
+    // The file list's names start past the block, or run to its end without a zero.
+    std::vector<BYTE> namesPastEnd = FileList({L"C:\\a.png"});
+    namesPastEnd[0] = 0xF0;
+    std::vector<BYTE> unended = FileList({L"C:\\a.png"});
+    unended.resize(unended.size() - 4);
+    const wstring missing = folder / L"missing.png";
+    const wstring junk = folder / L"junk.png";
+    TempDirectory::writeFile(junk, "not an image", 12);
+
+    const DWORD invalid = ERROR_INVALID_DATA;
+    const struct {
+        const char* what;
+        Offer offer;
+        DWORD code;  // 0: any failure
+    } cases[] = {
+        {"PNG cut before IEND", {PngFormat(), std::vector<BYTE>(good.begin(), good.end() - 12)}, invalid},
+        {"PNG cut inside IHDR", {PngFormat(), std::vector<BYTE>(good.begin(), good.begin() + 20)}, invalid},
+        {"PNG with a flipped bit", {PngFormat(), changed(good.size() / 2, 0x10)}, invalid},
+        {"PNG whose chunk claims more than the block", {PngFormat(), changed(33, 0x7F)}, invalid},
+        {"PNG claiming 100000 x 100000", {PngFormat(), huge}, DWORD(ERROR_NOT_ENOUGH_MEMORY)},
+        {"a BMP file as PNG", {PngFormat(), {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, invalid},
+        {"an empty PNG block", {PngFormat(), {0}}, invalid},
+        {"a file list whose names lie past its end", {CF_HDROP, namesPastEnd}, invalid},
+        {"a file list without an end", {CF_HDROP, unended}, invalid},
+        {"a copied file that is gone", {CF_HDROP, FileList({missing.c_str()})}, DWORD(ERROR_FILE_NOT_FOUND)},
+        {"a copied file that is no image", {CF_HDROP, FileList({junk.c_str()})}, 0},
+    };
+    ImageStore store;
+    const Image before = NoiseImage(4, 4, 8, true);
+    Load(store, before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutOffers({c.offer});
+        const DWORD code = CodeOf([&] { store.PasteFromClipboard(nullptr); });
+        if (c.code != 0) {
+            EXPECT_EQ(c.code, code);
+        } else {
+            EXPECT_NE(0u, code);
+        }
+        EXPECT_EQ(before.pixels, Composed(store).pixels);
+    }
 }
 
 TEST_F(ImageStoreTest, PasteOfAnEmptyClipboardLeavesTheDocumentEmpty)

@@ -8,6 +8,7 @@
 
 #include "imaging/ClipboardDib.h"
 #include "imaging/WIC.h"
+#include "imaging/WicCodec.h"
 #include "ClipboardHolder.h"
 #include "ImageTestSupport.h"
 
@@ -250,6 +251,49 @@ TEST(Clipboard, MalformedBlockOnTheClipboardRaises87)
     // The clipboard was closed again: another program can open it.
     EXPECT_TRUE(OpenClipboard(nullptr));
     CloseClipboard();
+}
+
+// A PNG block is measured by its chunks up to IEND, each with its CRC, and nothing past the
+// block is read, however it is cut.
+TEST(Clipboard, PngBlocksAreCheckedWholeAndMeasuredToTheirEnd)
+{
+    IWICBitmap* bitmap = ToBitmap(NoiseImage(9, 4, 3));
+    IStream* stream = nullptr;
+    ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+    WIC::BitmapEncoder encoder;
+    encoder.Initialize(stream, GUID_ContainerFormatPng);
+    encoder.EncodeFrame(bitmap);
+    encoder.Commit();
+    const std::vector<BYTE> png = StreamBytes(stream);
+    stream->Release();
+    bitmap->Release();
+    ASSERT_GT(png.size(), 8u + 25 + 12);
+
+    std::vector<BYTE> longer = png;
+    longer.resize(png.size() + 100, 0xAB);  // a block larger than the file in it
+    EXPECT_EQ(png.size(), MeasurePngFile(longer.data(), longer.size()));
+    const DWORD invalid = ERROR_INVALID_DATA;
+    std::vector<BYTE> flipped = png;
+    flipped[png.size() - 20] ^= 1;
+    EXPECT_EQ(invalid, CodeOf([&] { MeasurePngFile(flipped.data(), flipped.size()); })) << "a flipped bit";
+    std::vector<BYTE> noHeader = png;
+    noHeader[12] = 'X';
+    EXPECT_EQ(invalid, CodeOf([&] { MeasurePngFile(noHeader.data(), noHeader.size()); })) << "no IHDR first";
+
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const SIZE_T page = system.dwPageSize;
+    ASSERT_LT(png.size(), page);
+    BYTE* pages = static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(nullptr, pages);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &old));
+    for (size_t size = 0; size < png.size(); ++size) {
+        BYTE* cut = pages + page - size;
+        memcpy(cut, png.data(), size);
+        EXPECT_EQ(invalid, CodeOf([&] { MeasurePngFile(cut, size); })) << size;
+    }
+    VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 TEST(Clipboard, CopyOfAStreamWithoutADibIsRefused)
