@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 #include "app/Saving.h"
+#include "app/Warning.h"
 #include "foundation/Exception.h"
 
 namespace {
@@ -250,11 +251,8 @@ TEST_F(SaveAsDialog, FailedWriteIsShownAndReported)
     EXPECT_FALSE(SaveAs(dialog, L"", defaultExtension, failing, nullptr, L"test"));
     ASSERT_TRUE(script.Finish());
     ASSERT_EQ(script.seen.size(), 2u);
-    bool mustFree = false;
-    LPWSTR text = Exception(ERROR_ACCESS_DENIED).formatMessage(mustFree);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(script.seen[1], std::wstring(text));
-    LocalFree(text);
+    // The warning's text for the code.
+    EXPECT_EQ(script.seen[1], std::wstring(WarningText(Exception(ERROR_ACCESS_DENIED)).c_str()));
     // A type is taken up for quick save only once a file of it was written.
     EXPECT_STREQ(defaultExtension.c_str(), L"png");
 }
