@@ -82,6 +82,17 @@ private:
     ICONINFO info;
 };
 
+// Whether the system describes the pointer to this process.
+bool HasPointerImage(HCURSOR pointer)
+{
+    ICONINFO info = {};
+    if (pointer == nullptr || !GetIconInfo(pointer, &info)) {
+        return false;
+    }
+    IconBitmaps owned(info);
+    return true;
+}
+
 // A side scaled by the zoom factor, truncated, but never below one pixel: an image of one
 // pixel's width stays one pixel wide at any zoom.
 UINT ZoomedSide(UINT side, double factor)
@@ -138,6 +149,12 @@ bool ImageStore::Capture(int x, int y, int width, int height)
     info.cbSize = sizeof info;
     GetCursorInfo(&info);
     cursor = info.hCursor;
+    if (!HasPointerImage(cursor)) {
+        // The system reports no pointer that this process can read (under Wine, the one that a
+        // window of another program set): the standard arrow, shared and never destroyed,
+        // still shows where the pointer was.
+        cursor = LoadCursorW(nullptr, IDC_ARROW);
+    }
     try {
         // The grab counts from the virtual screen's top-left corner; the fields carry x, y,
         // width and height.
