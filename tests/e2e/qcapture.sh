@@ -160,8 +160,11 @@ clean
 # --- Save, print and copy: the file, a PDF page and the clipboard.
 touch "$work/start"
 sleep 1
-qv /s x.png /p /c
-check "/s x.png /p /c exits 0" test "$rc" -eq 0
+set +e
+(cd "$work" && timeout 120 wine "$exe" /s x.png /p /c >/dev/null 2>"$scratch/spc.err")
+rc=$?
+set -e
+check "/s x.png /p /c exits 0 ($rc, '$(tr -d '\r' <"$scratch/spc.err")')" test "$rc" -eq 0
 check "x.png written" test -f "$work/x.png"
 pdf=$(wait_for_pdf Quorvane "$work/start")
 check "a PDF page of job Quorvane arrived" test -n "$pdf"
