@@ -2,6 +2,8 @@
 #include <exception>
 #include <initializer_list>
 #include <wincodec.h>
+#include <commdlg.h>
+#include <cderr.h>
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/ExtensionRule.h"
@@ -130,6 +132,7 @@ int QCapture::Run()
     message = wstring();
     // What is being done, for the line that says what failed.
     wstring step = Text(IDS_CMDLINE_CAPTURE_FAILED);
+    bool printing = false;
     try {
         CaptureTopWindowOrScreen();
         if (document.IsEmpty()) {
@@ -145,9 +148,11 @@ int QCapture::Run()
         if (print) {
             // The default printer, in image pixels; printing never applies the zoom.
             step = Text(IDS_CMDLINE_PRINT_FAILED);
+            printing = true;
             wstring jobName = Application::current ? Application::current->applicationName : wstring();
             Print job(&document, nullptr, jobName);
             job.Run(3);
+            printing = false;
         }
         if (copy) {
             step = Text(IDS_CMDLINE_COPY_FAILED);
@@ -155,7 +160,10 @@ int QCapture::Run()
         }
         return 0;
     } catch (const Exception& error) {
-        message = step + L" " + WarningLine(error);
+        // Without a default printer the print dialog's own error says so; the thread's error
+        // code that comes with it says nothing useful.
+        bool noPrinter = printing && CommDlgExtendedError() == PDERR_NODEFAULTPRN;
+        message = step + L" " + (noPrinter ? Text(IDS_CMDLINE_NO_PRINTER) : WarningLine(error));
         return 1;
     } catch (const std::exception&) {
         // Memory running out in the standard library is a failed capture too, never a crash.

@@ -96,4 +96,5 @@
 #define IDS_CMDLINE_SAVE_FAILED     2405
 #define IDS_CMDLINE_PRINT_FAILED    2406
 #define IDS_CMDLINE_COPY_FAILED     2407
+#define IDS_CMDLINE_NO_PRINTER      2408
 #define IDS_QUICKSAVE_AS_PNG        2410    // status when quick save fell back to PNG; %1 is the file

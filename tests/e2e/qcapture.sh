@@ -39,7 +39,8 @@ wine "$testwin" show 200 150 160 120 QvShot >/dev/null 2>&1 &
 for _ in $(seq 100); do xdotool search --name QvShot >/dev/null 2>&1 && break; sleep 0.2; done
 sleep 1
 
-for z in "1000:640x480" "10:80x60" "abc:80x60" " 150 :240x180" "400:640x480" "50:80x60"; do
+for z in "1000:640x480" "10:80x60" "abc:80x60" " 150 :240x180" "400:640x480" "50:80x60" \
+  "99999999999:640x480" "(150):80x60" "-150:80x60"; do
   value=${z%:*}
   qv -t /z "$value" /s z.png
   check "zoom '$value' saves $(size "$work/z.png"), want ${z##*:}" \
@@ -188,8 +189,8 @@ set -e
 # The fresh prefix's set-up may say things of its own: the program's line is the one of its name.
 said=$(tr -d '\r' <"$scratch/noprinter.err" | grep '^Quorvane:' || true)
 check "no printer: exit 1" test "$rc" -eq 1
-check "no printer: one line on standard error says that printing failed ('$said')" \
-  bash -c '[ "$(printf "%s\n" "$1" | wc -l)" -eq 1 ] && [[ "$1" == Quorvane:*印刷できませんでした* ]]' _ "$said"
+check "no printer: one line on standard error says that printing failed for want of a printer ('$said')" \
+  bash -c '[ "$(printf "%s\n" "$1" | wc -l)" -eq 1 ] && [[ "$1" == Quorvane:*印刷できませんでした*プリンターが設定されていません* ]]' _ "$said"
 check "no printer: the file is saved" test -f "$work/y.png"
 check "no printer: the clipboard is untouched" test "$(xclip -selection clipboard -o 2>/dev/null)" = untouched
 WINEPREFIX=$noprinter wineserver -k 2>/dev/null || true
