@@ -1,0 +1,304 @@
+#include "capture/AnnotationRenderer.h"
+#include <wrl/client.h>
+#include <algorithm>
+#include <cmath>
+#include "foundation/Check.h"
+#include "foundation/ComUnknownPtr.h"
+#include "imaging/ComAttach.h"
+#include "imaging/WIC.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// The faces tried for texts, the user-interface faces first, then faces with Japanese glyphs
+// that are often installed where those are not.
+const wchar_t* const textFamilies[] = {L"Meiryo UI", L"Yu Gothic UI", L"MS UI Gothic", L"Noto Sans CJK JP",
+                                       L"Noto Sans JP", L"IPAGothic", L"DejaVu Sans"};
+
+wstring ResolveFamily(IDWriteFactory* factory)
+{
+    ComPtr<IDWriteFontCollection> fonts;
+    CheckHr(factory->GetSystemFontCollection(&fonts, FALSE));
+    for (const wchar_t* name : textFamilies) {
+        UINT32 index = 0;
+        BOOL exists = FALSE;
+        if (SUCCEEDED(fonts->FindFamilyName(name, &index, &exists)) && exists) {
+            return wstring(name);
+        }
+    }
+    return wstring(textFamilies[0]);
+}
+
+D2D1_COLOR_F Color(const ShapeColor& c, float alpha = 1.0f)
+{
+    return D2D1_COLOR_F{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, alpha};
+}
+
+ID2D1Factory* TargetFactory(ID2D1RenderTarget* target)
+{
+    ID2D1Factory* factory = nullptr;
+    target->GetFactory(&factory);
+    return factory;
+}
+
+// An open path through the points, rounded at its joints and ends.
+ComPtr<ID2D1PathGeometry> Path(ID2D1Factory* factory, const std::vector<D2D1_POINT_2F>& points)
+{
+    ComPtr<ID2D1PathGeometry> path;
+    CheckHr(factory->CreatePathGeometry(&path));
+    ComPtr<ID2D1GeometrySink> sink;
+    CheckHr(path->Open(&sink));
+    sink->BeginFigure(points[0], D2D1_FIGURE_BEGIN_HOLLOW);
+    for (size_t i = 1; i < points.size(); ++i) {
+        sink->AddLine(points[i]);
+    }
+    if (points.size() == 1) {
+        // A single click still leaves a dot.
+        sink->AddLine(D2D1_POINT_2F{points[0].x + 0.01f, points[0].y});
+    }
+    sink->EndFigure(D2D1_FIGURE_END_OPEN);
+    CheckHr(sink->Close());
+    return path;
+}
+
+ComPtr<ID2D1StrokeStyle> RoundStroke(ID2D1Factory* factory)
+{
+    D2D1_STROKE_STYLE_PROPERTIES properties = {};
+    properties.startCap = D2D1_CAP_STYLE_ROUND;
+    properties.endCap = D2D1_CAP_STYLE_ROUND;
+    properties.dashCap = D2D1_CAP_STYLE_ROUND;
+    properties.lineJoin = D2D1_LINE_JOIN_ROUND;
+    properties.dashStyle = D2D1_DASH_STYLE_SOLID;
+    ComPtr<ID2D1StrokeStyle> style;
+    CheckHr(factory->CreateStrokeStyle(properties, nullptr, 0, &style));
+    return style;
+}
+
+// The arrow's shaft stops where its head begins, so the head's point is sharp.
+void DrawArrow(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape)
+{
+    const D2D1_POINT_2F from = shape.points.front(), to = shape.points.back();
+    const float dx = to.x - from.x, dy = to.y - from.y;
+    const float length = std::hypot(dx, dy);
+    if (length < 0.5f) {
+        return;
+    }
+    const float ux = dx / length, uy = dy / length;
+    const float headLength = std::min(length, 3.0f * shape.width + 8.0f);
+    const float headHalf = headLength * 0.5f;
+    const D2D1_POINT_2F base = {to.x - ux * headLength, to.y - uy * headLength};
+    target->DrawLine(from, D2D1_POINT_2F{base.x + ux, base.y + uy}, brush, shape.width);
+    ComPtr<ID2D1Factory> factory;
+    AttachNew(factory, TargetFactory(target));
+    ComPtr<ID2D1PathGeometry> head;
+    CheckHr(factory->CreatePathGeometry(&head));
+    ComPtr<ID2D1GeometrySink> sink;
+    CheckHr(head->Open(&sink));
+    sink->BeginFigure(to, D2D1_FIGURE_BEGIN_FILLED);
+    sink->AddLine(D2D1_POINT_2F{base.x - uy * headHalf, base.y + ux * headHalf});
+    sink->AddLine(D2D1_POINT_2F{base.x + uy * headHalf, base.y - ux * headHalf});
+    sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+    CheckHr(sink->Close());
+    target->FillGeometry(head.Get(), brush);
+}
+
+// Lays the premultiplied layer over the bitmap's pixels at (x, y): what the layer leaves
+// transparent keeps the bitmap's bytes.
+void BlendOver(IWICBitmap* bitmap, IWICBitmap* layer, LONG x, LONG y)
+{
+    UINT width = 0, height = 0;
+    CheckHr(layer->GetSize(&width, &height));
+    const WICRect layerRect = {0, 0, static_cast<INT>(width), static_cast<INT>(height)};
+    const WICRect imageRect = {x, y, static_cast<INT>(width), static_cast<INT>(height)};
+    ComPtr<IWICBitmapLock> over, under;
+    CheckHr(layer->Lock(&layerRect, WICBitmapLockRead, &over));
+    CheckHr(bitmap->Lock(&imageRect, WICBitmapLockRead | WICBitmapLockWrite, &under));
+    UINT overStride = 0, underStride = 0, overSize = 0, underSize = 0;
+    BYTE* overBits = nullptr;
+    BYTE* underBits = nullptr;
+    CheckHr(over->GetStride(&overStride));
+    CheckHr(under->GetStride(&underStride));
+    CheckHr(over->GetDataPointer(&overSize, &overBits));
+    CheckHr(under->GetDataPointer(&underSize, &underBits));
+    for (UINT row = 0; row < height; ++row) {
+        const BYTE* source = overBits + static_cast<size_t>(row) * overStride;
+        BYTE* target = underBits + static_cast<size_t>(row) * underStride;
+        for (UINT column = 0; column < width; ++column, source += 4, target += 4) {
+            const UINT alpha = source[3];
+            if (alpha == 0) {
+                continue;
+            }
+            for (int c = 0; c < 4; ++c) {
+                target[c] = static_cast<BYTE>(source[c] + (target[c] * (255 - alpha) + 127) / 255);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+AnnotationRenderer::AnnotationRenderer()
+{
+    CheckHr(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                                reinterpret_cast<IUnknown**>(&writeFactory)));
+    family = ResolveFamily(writeFactory);
+}
+
+AnnotationRenderer::~AnnotationRenderer()
+{
+    ReleaseRef(writeFactory);
+}
+
+void AnnotationRenderer::Draw(ID2D1RenderTarget* target, const Annotations& shapes) const
+{
+    CheckArg(target != nullptr);
+    if (shapes.IsEmpty()) {
+        return;
+    }
+    ComPtr<ID2D1SolidColorBrush> brush;
+    CheckHr(target->CreateSolidColorBrush(D2D1_COLOR_F{0, 0, 0, 1}, &brush));
+    const D2D1_ANTIALIAS_MODE previous = target->GetAntialiasMode();
+    target->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    for (int i = 0; i < shapes.Count(); ++i) {
+        DrawShape(target, brush.Get(), shapes.At(i));
+    }
+    target->SetAntialiasMode(previous);
+}
+
+void AnnotationRenderer::DrawShape(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape) const
+{
+    brush->SetColor(Color(shape.color));
+    const D2D1_RECT_F box = shape.Box();
+    ComPtr<ID2D1Factory> factory;
+    AttachNew(factory, TargetFactory(target));
+    switch (shape.kind) {
+    case ShapeKind::Rectangle:
+        target->DrawRectangle(box, brush, shape.width);
+        break;
+    case ShapeKind::Ellipse:
+        target->DrawEllipse(D2D1_ELLIPSE{{(box.left + box.right) / 2, (box.top + box.bottom) / 2},
+                                         (box.right - box.left) / 2, (box.bottom - box.top) / 2},
+                            brush, shape.width);
+        break;
+    case ShapeKind::Line:
+        target->DrawLine(shape.points.front(), shape.points.back(), brush, shape.width,
+                         RoundStroke(factory.Get()).Get());
+        break;
+    case ShapeKind::Arrow:
+        DrawArrow(target, brush, shape);
+        break;
+    case ShapeKind::Pen:
+        target->DrawGeometry(Path(factory.Get(), shape.points).Get(), brush, shape.width,
+                             RoundStroke(factory.Get()).Get());
+        break;
+    case ShapeKind::Marker:
+        // Translucent and wide, drawn as one geometry so that its own crossings do not darken:
+        // the text under it stays readable.
+        brush->SetColor(Color(shape.color, 0.4f));
+        target->DrawGeometry(Path(factory.Get(), shape.points).Get(), brush, 3.0f * shape.width,
+                             RoundStroke(factory.Get()).Get());
+        break;
+    case ShapeKind::Text:
+        DrawText(target, brush, shape);
+        break;
+    case ShapeKind::Step:
+        DrawStep(target, brush, shape);
+        break;
+    }
+}
+
+void AnnotationRenderer::DrawText(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape) const
+{
+    if (shape.text.length() == 0) {
+        return;
+    }
+    ComPtr<IDWriteTextFormat> format;
+    CheckHr(writeFactory->CreateTextFormat(family.c_str(), nullptr, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STYLE_NORMAL,
+                                           DWRITE_FONT_STRETCH_NORMAL, shape.textSize, L"ja-jp", &format));
+    CheckHr(format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP));
+    const D2D1_RECT_F box = shape.Box();
+    ComPtr<IDWriteTextLayout> layout;
+    CheckHr(writeFactory->CreateTextLayout(shape.text.c_str(), static_cast<UINT32>(shape.text.length()), format.Get(),
+                                           std::max(1.0f, box.right - box.left), std::max(1.0f, box.bottom - box.top),
+                                           &layout));
+    target->DrawTextLayout(D2D1_POINT_2F{box.left, box.top}, layout.Get(), brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
+}
+
+void AnnotationRenderer::DrawStep(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape) const
+{
+    const float r = shape.StepRadius();
+    const D2D1_POINT_2F centre = shape.points[0];
+    target->FillEllipse(D2D1_ELLIPSE{centre, r, r}, brush);
+    // White digits, or black ones on a white or yellow disc.
+    const bool light = shape.color.r + shape.color.g + shape.color.b > 3 * 200 ||
+                       (shape.color.r > 200 && shape.color.g > 200);
+    brush->SetColor(light ? D2D1_COLOR_F{0, 0, 0, 1} : D2D1_COLOR_F{1, 1, 1, 1});
+    ComPtr<IDWriteTextFormat> format;
+    CheckHr(writeFactory->CreateTextFormat(family.c_str(), nullptr, DWRITE_FONT_WEIGHT_BOLD, DWRITE_FONT_STYLE_NORMAL,
+                                           DWRITE_FONT_STRETCH_NORMAL, r * 1.2f, L"ja-jp", &format));
+    CheckHr(format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER));
+    CheckHr(format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER));
+    wchar_t digits[16];
+    const int count = wsprintfW(digits, L"%d", shape.number);
+    target->DrawText(digits, static_cast<UINT32>(count), format.Get(),
+                     D2D1_RECT_F{centre.x - r, centre.y - r, centre.x + r, centre.y + r}, brush);
+}
+
+IWICBitmap* AnnotationRenderer::Render(IWICBitmapSource* image, const Annotations& shapes) const
+{
+    CheckArg(image != nullptr);
+    ComPtr<IWICImagingFactory> imaging;
+    AttachNew(imaging, WIC::CreateImagingFactory());
+    ComPtr<IWICFormatConverter> converter;
+    AttachNew(converter, WIC::CreateFormatConverter(image, GUID_WICPixelFormat32bppPBGRA));
+    ComPtr<IWICBitmap> bitmap;
+    CheckHr(imaging->CreateBitmapFromSource(converter.Get(), WICBitmapCacheOnLoad, &bitmap));
+    double dpiX = 96, dpiY = 96;
+    if (SUCCEEDED(image->GetResolution(&dpiX, &dpiY)) && dpiX > 0 && dpiY > 0) {
+        CheckHr(bitmap->SetResolution(dpiX, dpiY));
+    }
+    UINT width = 0, height = 0;
+    CheckHr(bitmap->GetSize(&width, &height));
+    // Only the part the shapes paint is drawn, on a layer of its own that starts transparent
+    // (a target over the image itself may start from a blank surface), then laid over the
+    // image: pixels no shape touches keep their bytes exactly.
+    RECT part = {0, 0, 0, 0};
+    for (int i = 0; i < shapes.Count(); ++i) {
+        const RECT bounds = shapes.At(i).PaintedBounds();
+        UnionRect(&part, &part, &bounds);
+    }
+    const RECT whole = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+    if (!IntersectRect(&part, &part, &whole)) {
+        return bitmap.Detach();
+    }
+    const UINT partWidth = static_cast<UINT>(part.right - part.left);
+    const UINT partHeight = static_cast<UINT>(part.bottom - part.top);
+    ComPtr<IWICBitmap> layer;
+    AttachNew(layer, WIC::CreateBitmap(partWidth, partHeight, GUID_WICPixelFormat32bppPBGRA));
+    {
+        ComPtr<ID2D1Factory> factory;
+        CheckHr(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
+                                  reinterpret_cast<void**>(factory.GetAddressOf())));
+        D2D1_RENDER_TARGET_PROPERTIES properties = {};
+        properties.type = D2D1_RENDER_TARGET_TYPE_DEFAULT;
+        properties.pixelFormat = D2D1_PIXEL_FORMAT{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
+        // One target pixel for each image pixel, whatever the image's resolution.
+        properties.dpiX = 96.0f;
+        properties.dpiY = 96.0f;
+        ComPtr<ID2D1RenderTarget> target;
+        CheckHr(factory->CreateWicBitmapRenderTarget(layer.Get(), properties, &target));
+        target->BeginDraw();
+        target->Clear(D2D1_COLOR_F{0, 0, 0, 0});
+        target->SetTransform(D2D1::Matrix3x2F::Translation(static_cast<float>(-part.left), static_cast<float>(-part.top)));
+        try {
+            Draw(target.Get(), shapes);
+        } catch (const Exception&) {
+            target->EndDraw();
+            throw;
+        }
+        CheckHr(target->EndDraw());
+    }
+    BlendOver(bitmap.Get(), layer.Get(), part.left, part.top);
+    return bitmap.Detach();
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include <windows.h>
+#include <d2d1.h>
+#include <dwrite.h>
+#include <wincodec.h>
+#include "capture/Annotations.h"
+
+// The one drawing of the shapes, anti-aliased, for the view and for every output alike, so
+// that an output at 100 % holds what the view shows. Holds its DirectWrite factory and the
+// face its texts are drawn in: the user-interface face where it is installed, else one that is
+// and has Japanese glyphs (a text format of a missing family is made without error and then
+// draws nothing). Failures raise Exception.
+class AnnotationRenderer {
+public:
+    AnnotationRenderer();
+    ~AnnotationRenderer();
+    AnnotationRenderer(const AnnotationRenderer&) = delete;
+    AnnotationRenderer& operator=(const AnnotationRenderer&) = delete;
+
+    // Draws the shapes onto target, between its BeginDraw and EndDraw; the target's transform
+    // maps image pixels onto it.
+    void Draw(ID2D1RenderTarget* target, const Annotations& shapes) const;
+    // A new 32bppPBGRA bitmap: image with the shapes drawn over it, at image's resolution.
+    IWICBitmap* Render(IWICBitmapSource* image, const Annotations& shapes) const;
+
+    // The family texts are drawn in.
+    const wstring& FamilyName() const { return family; }
+
+private:
+    void DrawShape(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape) const;
+    void DrawText(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape) const;
+    void DrawStep(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape) const;
+
+    IDWriteFactory* writeFactory = nullptr;
+    wstring family;
+};

@@ -1,0 +1,335 @@
+// The marks over the picture: hit tests and handles, step numbers, the undo history and its
+// bounds, and the one drawing of the shapes onto an image.
+#include <gtest/gtest.h>
+#include <ole2.h>
+#include <wrl/client.h>
+
+#include "capture/AnnotationRenderer.h"
+#include "capture/Annotations.h"
+#include "capture/History.h"
+#include "imaging/ComAttach.h"
+#include "tests/imaging/ImageTestSupport.h"
+
+using Microsoft::WRL::ComPtr;
+using namespace imagetest;
+
+namespace {
+
+Shape Make(ShapeKind kind, std::vector<D2D1_POINT_2F> points, float width = 4.0f)
+{
+    Shape shape;
+    shape.kind = kind;
+    shape.points = std::move(points);
+    shape.width = width;
+    return shape;
+}
+
+Shape Step(float x, float y)
+{
+    return Make(ShapeKind::Step, {{x, y}});
+}
+
+std::vector<int> Numbers(const Annotations& shapes)
+{
+    std::vector<int> numbers;
+    for (int i = 0; i < shapes.Count(); ++i) {
+        numbers.push_back(shapes.At(i).number);
+    }
+    return numbers;
+}
+
+}  // namespace
+
+TEST(AnnotationsTest, AClickPicksTheTopmostShapeNearItsOutlineOrInsideAFilledOne)
+{
+    Annotations shapes;
+    shapes.Add(Make(ShapeKind::Rectangle, {{60, 30}, {160, 90}}));      // 0
+    shapes.Add(Make(ShapeKind::Ellipse, {{200, 0}, {300, 100}}));       // 1
+    shapes.Add(Make(ShapeKind::Arrow, {{0, 200}, {100, 200}}));         // 2
+    shapes.Add(Make(ShapeKind::Pen, {{0, 300}, {50, 300}, {50, 350}}));  // 3
+    shapes.Add(Step(400, 50));                                           // 4
+    Shape text = Make(ShapeKind::Text, {{400, 200}, {500, 240}});
+    text.text = L"abc";
+    shapes.Add(text);  // 5
+    shapes.Add(Make(ShapeKind::Rectangle, {{140, 70}, {180, 110}}));  // 6, over the first's corner
+
+    const struct {
+        D2D1_POINT_2F point;
+        int expected;
+    } cases[] = {
+        {{60, 60}, 0},      // on the left edge
+        {{55, 60}, 0},      // 5 off: half the width (2) and the tolerance (4) reach it
+        {{53, 60}, -1},     // 7 off
+        {{110, 60}, -1},    // inside an outlined box is not on it
+        {{160, 80}, 0},     // the first's edge inside the later box: outlines only count
+        {{140, 90}, 6},     // where both outlines cross, the later one wins
+        {{250, 2}, 1},      // the ellipse's top
+        {{250, 50}, -1},    // its middle
+        {{50, 203}, 2},     // the arrow's shaft
+        {{48, 325}, 3},     // the pen's second stroke
+        {{410, 55}, 4},     // inside the step's disc
+        {{450, 220}, 5},    // inside the text box
+        {{600, 600}, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.expected, shapes.HitTest(c.point, 4.0f)) << c.point.x << "," << c.point.y;
+    }
+}
+
+TEST(AnnotationsTest, HandlesResizeBoxesFromTheOppositeCornerAndLinesByTheirEnds)
+{
+    Annotations shapes;
+    const int box = shapes.Add(Make(ShapeKind::Rectangle, {{160, 90}, {60, 30}}));
+    const int line = shapes.Add(Make(ShapeKind::Line, {{0, 0}, {10, 10}}));
+    const int pen = shapes.Add(Make(ShapeKind::Pen, {{0, 0}, {10, 10}}));
+
+    ASSERT_EQ(4u, shapes.Handles(box).size());
+    EXPECT_EQ(2, shapes.HandleAt(box, D2D1_POINT_2F{158, 92}, 4));  // bottom-right
+    EXPECT_EQ(Annotations::NoShape, shapes.HandleAt(box, D2D1_POINT_2F{110, 60}, 4));
+    shapes.MoveHandle(box, 2, D2D1_POINT_2F{200, 150});
+    const D2D1_RECT_F moved = shapes.At(box).Box();
+    EXPECT_EQ(60, moved.left);
+    EXPECT_EQ(30, moved.top);
+    EXPECT_EQ(200, moved.right);
+    EXPECT_EQ(150, moved.bottom);
+
+    shapes.MoveHandle(line, 0, D2D1_POINT_2F{5, -5});
+    EXPECT_EQ(5, shapes.At(line).points.front().x);
+    EXPECT_EQ(10, shapes.At(line).points.back().x);
+    EXPECT_TRUE(shapes.Handles(pen).empty());
+
+    shapes.Move(line, 1, 10);
+    EXPECT_EQ(6, shapes.At(line).points.front().x);
+    EXPECT_EQ(5, shapes.At(line).points.front().y);
+}
+
+TEST(AnnotationsTest, StepsCountOnFromTheHighestAndCloseUpWhenOneIsDeleted)
+{
+    Annotations shapes;
+    shapes.Add(Step(10, 10));
+    shapes.Add(Make(ShapeKind::Line, {{0, 0}, {1, 1}}));
+    shapes.Add(Step(20, 10));
+    shapes.Add(Step(30, 10));
+    EXPECT_EQ((std::vector<int>{1, 0, 2, 3}), Numbers(shapes));
+
+    shapes.Remove(2);  // step 2
+    EXPECT_EQ((std::vector<int>{1, 0, 2}), Numbers(shapes));
+    shapes.Add(Step(40, 10));
+    EXPECT_EQ((std::vector<int>{1, 0, 2, 3}), Numbers(shapes));
+    shapes.Remove(1);  // not a step: nothing renumbered
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), Numbers(shapes));
+    EXPECT_THROW(shapes.Remove(3), Exception);
+}
+
+TEST(AnnotationsTest, ShiftMakesSquaresAndLinesIn45DegreeSteps)
+{
+    const struct {
+        ShapeKind kind;
+        D2D1_POINT_2F end;
+        D2D1_POINT_2F expected;
+    } cases[] = {
+        {ShapeKind::Rectangle, {30, 12}, {30, 30}},
+        {ShapeKind::Ellipse, {-5, 20}, {-20, 20}},
+        {ShapeKind::Line, {50, 3}, {50, 0}},
+        {ShapeKind::Arrow, {40, 38}, {39, 39}},
+        {ShapeKind::Line, {-2, -60}, {0, -60}},
+        {ShapeKind::Pen, {7, 9}, {7, 9}},
+    };
+    for (const auto& c : cases) {
+        const D2D1_POINT_2F end = ConstrainedEnd(c.kind, D2D1_POINT_2F{0, 0}, c.end);
+        EXPECT_NEAR(c.expected.x, end.x, 0.01) << int(c.kind);
+        EXPECT_NEAR(c.expected.y, end.y, 0.01) << int(c.kind);
+    }
+}
+
+// ---------------------------------------------------------------- history
+
+namespace {
+
+class HistoryTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
+    void TearDown() override { CoUninitialize(); }
+
+    static DocumentState State(IWICBitmapSource* image, int shapeCount)
+    {
+        DocumentState state;
+        state.image = image;
+        for (int i = 0; i < shapeCount; ++i) {
+            state.shapes.Add(Make(ShapeKind::Line, {{0, 0}, {float(i), 1}}));
+        }
+        return state;
+    }
+    // 32 x 32 x 4 bytes.
+    static ComPtr<IWICBitmapSource> Image4K()
+    {
+        ComPtr<IWICBitmap> bitmap;
+        AttachNew(bitmap, ToBitmap(MakeImage(32, 32)));
+        return bitmap;
+    }
+};
+
+}  // namespace
+
+TEST_F(HistoryTest, UndoAndRedoWalkShapeAndImageStepsAndANewChangeDropsTheRedo)
+{
+    ComPtr<IWICBitmapSource> first = Image4K(), second = Image4K();
+    History history;
+    EXPECT_EQ(nullptr, history.Current());
+    history.Record(State(first.Get(), 0));   // captured
+    history.Record(State(first.Get(), 1));   // a shape added
+    history.Record(State(second.Get(), 0));  // an effect or a new capture
+    EXPECT_FALSE(history.CanRedo());
+
+    EXPECT_EQ(1, history.Undo().shapes.Count());
+    const DocumentState& back = history.Undo();
+    EXPECT_EQ(first.Get(), back.image.Get());
+    EXPECT_EQ(0, back.shapes.Count());
+    EXPECT_FALSE(history.CanUndo());
+    EXPECT_THROW(history.Undo(), Exception);
+
+    EXPECT_EQ(1, history.Redo().shapes.Count());
+    history.Record(State(first.Get(), 2));
+    EXPECT_FALSE(history.CanRedo());
+    EXPECT_EQ(2, history.Steps());
+    EXPECT_EQ(2, history.Current()->shapes.Count());
+}
+
+TEST_F(HistoryTest, KeepsAtMostItsStepsAndBytesOldestFirstButAlwaysTheNewest)
+{
+    ComPtr<IWICBitmapSource> image = Image4K();
+    History bySteps(3, 1ull << 30);
+    for (int i = 0; i < 10; ++i) {
+        bySteps.Record(State(image.Get(), i));
+    }
+    EXPECT_EQ(3, bySteps.Steps());
+    while (bySteps.CanUndo()) {
+        bySteps.Undo();
+    }
+    EXPECT_EQ(6, bySteps.Current()->shapes.Count());
+
+    // An image shared by states counts once: two distinct images fit in 8 KiB, three do not.
+    History byBytes(50, 8192);
+    byBytes.Record(State(image.Get(), 0));
+    byBytes.Record(State(image.Get(), 1));
+    EXPECT_EQ(4096u, byBytes.Bytes());
+    byBytes.Record(State(Image4K().Get(), 0));
+    EXPECT_EQ(2, byBytes.Steps());
+    byBytes.Record(State(Image4K().Get(), 0));
+    EXPECT_EQ(8192u, byBytes.Bytes());
+    EXPECT_EQ(1, byBytes.Steps());
+
+    History tiny(50, 100);
+    tiny.Record(State(Image4K().Get(), 0));
+    tiny.Record(State(Image4K().Get(), 7));
+    EXPECT_EQ(0, tiny.Steps());
+    EXPECT_EQ(7, tiny.Current()->shapes.Count());
+}
+
+// ---------------------------------------------------------------- drawing
+
+namespace {
+
+class AnnotationRendererTest : public HistoryTest {
+protected:
+    Image Draw(const Image& image, const Annotations& shapes)
+    {
+        ComPtr<IWICBitmap> source;
+        AttachNew(source, ToBitmap(image));
+        ComPtr<IWICBitmap> drawn;
+        try {
+            AttachNew(drawn, renderer.Render(source.Get(), shapes));
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "drawing failed with " << std::hex << e.code;
+            return Image();
+        }
+        return FromSource(drawn.Get());
+    }
+    AnnotationRenderer renderer;
+};
+
+const uint32_t white = 0xFFFFFFFF;
+const uint32_t red = 0xFFFF0000;
+
+}  // namespace
+
+TEST_F(AnnotationRendererTest, ARectangleIsAnOutlineOfItsWidthCentredOnItsEdges)
+{
+    Annotations shapes;
+    shapes.Add(Make(ShapeKind::Rectangle, {{60, 30}, {160, 90}}));
+    const Image drawn = Draw(MakeImage(220, 120, white), shapes);
+    // Opaque red in the middle of each edge's 4-pixel stroke (58..61 around x = 60).
+    for (UINT x : {58u, 59u, 60u, 61u}) {
+        EXPECT_EQ(red, drawn.at(x, 60)) << x;
+    }
+    EXPECT_EQ(red, drawn.at(160, 60));
+    EXPECT_EQ(red, drawn.at(110, 30));
+    EXPECT_EQ(red, drawn.at(110, 89));
+    // Inside and outside untouched.
+    for (UINT x = 64; x < 156; ++x) {
+        for (UINT y = 34; y < 86; ++y) {
+            ASSERT_EQ(white, drawn.at(x, y)) << x << "," << y;
+        }
+    }
+    for (UINT y = 0; y < 120; ++y) {
+        ASSERT_EQ(white, drawn.at(54, y)) << y;
+        ASSERT_EQ(white, drawn.at(166, y)) << y;
+    }
+    EXPECT_EQ(white, drawn.at(110, 25));
+}
+
+TEST_F(AnnotationRendererTest, AnArrowEndsInAFilledHeadAndStepsAndTextsDrawTheirGlyphs)
+{
+    Annotations shapes;
+    shapes.Add(Make(ShapeKind::Arrow, {{10, 50}, {150, 50}}));
+    shapes.Add(Step(200, 50));
+    Shape text = Make(ShapeKind::Text, {{10, 100}, {200, 140}});
+    text.text = L"Ab 日本";
+    shapes.Add(text);
+    const Image drawn = Draw(MakeImage(260, 160, white), shapes);
+
+    // The head is wider than the shaft just before the tip and filled across.
+    EXPECT_EQ(red, drawn.at(140, 50));
+    EXPECT_EQ(red, drawn.at(135, 55));
+    EXPECT_EQ(white, drawn.at(60, 55));
+    EXPECT_EQ(white, drawn.at(155, 50));
+    // The step's disc is red, with white digits at its centre.
+    EXPECT_EQ(red, drawn.at(200, 35));
+    EXPECT_EQ(white, drawn.at(200, 30));
+    int light = 0;
+    for (UINT x = 195; x < 205; ++x) {
+        for (UINT y = 42; y < 58; ++y) {
+            light += (drawn.at(x, y) & 0xFF) > 0xC0;
+        }
+    }
+    EXPECT_GT(light, 5);
+    // Glyphs in the text box, among them the Japanese ones at its right.
+    int inked = 0, inkedRight = 0;
+    for (UINT x = 10; x < 200; ++x) {
+        for (UINT y = 100; y < 140; ++y) {
+            if (drawn.at(x, y) != white) {
+                ++inked;
+                inkedRight += x >= 60;
+            }
+        }
+    }
+    EXPECT_GT(inked, 50);
+    EXPECT_GT(inkedRight, 20) << "face " << renderer.FamilyName().length();
+}
+
+TEST_F(AnnotationRendererTest, TheMarkerLeavesDarkTextUnderItReadable)
+{
+    Image image = MakeImage(100, 40, white);
+    for (UINT x = 20; x < 80; ++x) {
+        image.at(x, 20) = 0xFF000000;
+    }
+    Annotations shapes;
+    Shape marker = Make(ShapeKind::Marker, {{10, 20}, {90, 20}});
+    marker.color = ShapeColor{255, 220, 0};
+    shapes.Add(marker);
+    const Image drawn = Draw(image, shapes);
+    const uint32_t over = drawn.at(50, 20), beside = drawn.at(50, 16);
+    EXPECT_NE(white, beside);
+    // Dark stays far darker than the highlighted white around it.
+    EXPECT_LT((over >> 8 & 0xFF) + 100, beside >> 8 & 0xFF);
+}
