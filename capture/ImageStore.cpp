@@ -113,6 +113,39 @@ void ImageStore::Clear()
     delete bitmap;
     bitmap = nullptr;
     cursor = nullptr;
+    shapes.Clear();
+}
+
+const AnnotationRenderer& ImageStore::Renderer()
+{
+    if (renderer == nullptr) {
+        renderer.reset(CheckAlloc(new (std::nothrow) AnnotationRenderer));
+    }
+    return *renderer;
+}
+
+DocumentState ImageStore::Snapshot() const
+{
+    DocumentState state;
+    if (bitmap != nullptr) {
+        AttachNew(state.image, bitmap->QuerySource());
+    }
+    state.cursor = cursor;
+    state.cursorPosition = cursorPosition;
+    state.shapes = shapes;
+    return state;
+}
+
+void ImageStore::Restore(const DocumentState& state)
+{
+    Clear();
+    if (state.image != nullptr) {
+        state.image->AddRef();
+        Replace(state.image.Get());
+    }
+    cursor = bitmap != nullptr ? state.cursor : nullptr;
+    cursorPosition = state.cursorPosition;
+    shapes = state.shapes;
 }
 
 void ImageStore::Adopt(IWICBitmapSource* source)
@@ -188,6 +221,13 @@ IWICBitmapSource* ImageStore::Compose(bool applyZoom, const Rect* crop)
         CheckArg(copy != nullptr);
         DrawCursor(copy.Get());
         result = copy;
+    }
+    if (!shapes.IsEmpty()) {
+        // Over the pointer, before any crop or zoom: an output at 100 % holds what the view
+        // shows, and a part copied holds the shapes that cross into it.
+        ComPtr<IWICBitmap> drawn;
+        AttachNew(drawn, Renderer().Render(result.Get(), shapes));
+        result = drawn;
     }
     if (crop != nullptr) {
         // The clipper takes a negative origin or a reversed rectangle without complaint and
@@ -274,6 +314,20 @@ void ImageStore::FlattenCursor()
     Replace(result);
 }
 
+void ImageStore::FlattenShapes()
+{
+    if (bitmap == nullptr || shapes.IsEmpty()) {
+        return;
+    }
+    ComPtr<IWICBitmapSource> source;
+    AttachNew(source, bitmap->QuerySource());
+    IWICBitmapSource* drawn = Renderer().Render(source.Get(), shapes);
+    // The pointer stays apart, as it was.
+    const HCURSOR keptCursor = cursor;
+    Replace(drawn);
+    cursor = keptCursor;
+}
+
 void ImageStore::ApplyConverter(BitmapSourceConvert::BitmapSourceConverter& converter)
 {
     // A shown pointer becomes part of the pixels the effect changes.
@@ -345,7 +399,8 @@ void ImageStore::Trim(bool useBottomRight)
     if (bitmap == nullptr) {
         throw Exception(ERROR_INVALID_FUNCTION);
     }
-    // Measured on the stored pixels, without the pointer.
+    // Measured on the stored pixels with the shapes drawn in, without the pointer.
+    FlattenShapes();
     ComPtr<IWICBitmapSource> source;
     AttachNew(source, bitmap->QuerySource());
     ComPtr<IWICFormatConverter> converted;

@@ -3,14 +3,19 @@
 #include <wincodec.h>
 #include <xpsobjectmodel.h>
 
+#include <memory>
+#include "capture/AnnotationRenderer.h"
+#include "capture/Annotations.h"
+#include "capture/History.h"
 #include "foundation/wstring.h"
 #include "framework/Geometry.h"
 #include "imaging/BitmapSourceConvert.h"
 #include "imaging/WicBitmapSource.h"
 
 // The document: the one image that was captured, pasted or opened, with the mouse pointer of
-// the last capture kept beside it. The pointer is drawn into every image handed out while
-// showCursor is on and becomes part of the pixels only when an effect runs. Every image
+// the last capture and the user's shapes kept beside it. The pointer (while showCursor is on)
+// and then the shapes are drawn into every image handed out, and become part of the pixels
+// only when an effect runs. Every image
 // handed out is a new reference owned by the caller. Failures raise Exception.
 class ImageStore {
 public:
@@ -24,8 +29,8 @@ public:
     // grab gives false.
     bool Capture(int x, int y, int width, int height);
 
-    // The image as shown, saved, copied or printed: with the pointer drawn in (into a copy),
-    // cut to crop (image pixels, right and bottom exclusive) and, with applyZoom, scaled by the
+    // The image as shown, saved, copied or printed: with the pointer and the shapes drawn in
+    // (into a copy), cut to crop (image pixels, right and bottom exclusive) and, with applyZoom, scaled by the
     // current zoom factor, each side at least one pixel. Without a pointer to draw the result
     // reads the stored image itself: it is for reading only. Null for an empty document. A crop
     // with a negative origin, without width or height, or leaving the image raises 87.
@@ -33,8 +38,8 @@ public:
     // Draws the captured pointer into target (32bppPBGRA) when showCursor is on and a capture
     // left one; colour bytes only, alpha untouched.
     void DrawCursor(IWICBitmap* target);
-    // The composed, unzoomed image becomes the stored one and the pointer is forgotten.
-    // Exception 8 for an empty document.
+    // The composed, unzoomed image becomes the stored one; the pointer is forgotten and the
+    // shapes are emptied. Exception 8 for an empty document.
     void FlattenCursor();
     // Flattens, then replaces the image by the converter's result.
     void ApplyConverter(BitmapSourceConvert::BitmapSourceConverter& converter);
@@ -48,7 +53,8 @@ public:
     void MakeGrayScale();
     void EqualizeColors();
     // Removes the uniform margins in the colour of the top-left (or bottom-right) pixel,
-    // measured without the pointer; an image of that one colour stays as it is.
+    // measured with the shapes drawn in but without the pointer; an image of that one colour
+    // stays as it is (its shapes then drawn in).
     void Trim(bool useBottomRight);
 
     // The composed, cropped and zoomed image as a CF_DIB and, beside it, as a PNG file under
@@ -85,6 +91,14 @@ public:
     void Clear();
     bool IsEmpty() const { return bitmap == nullptr; }
 
+    // The whole document as the history keeps it: the image shared, not copied (an image is
+    // never written once stored), the pointer and the shapes.
+    DocumentState Snapshot() const;
+    void Restore(const DocumentState& state);
+
+    // Over the image, bottom first, in image pixels.
+    Annotations shapes;
+
     bool showCursor = false;
     INT32 zoomIndex = 8;
     double zoomFactors[15] = {0.5, 0.6, 0.7, 0.75, 0.8, 0.85, 0.9, 0.95, 1.0,
@@ -94,11 +108,17 @@ private:
     // Takes over the caller's reference as the new image; released again if the wrapper
     // cannot be allocated.
     void Adopt(IWICBitmapSource* source);
+    // The shapes drawn into the stored image and emptied; the pointer stays apart.
+    void FlattenShapes();
     // Replaces the image by a converter's or the composer's result; Exception 8 when there
     // is none.
     void Replace(IWICBitmapSource* result);
 
+    // The shapes drawn into the image: made at the first drawing.
+    const AnnotationRenderer& Renderer();
+
     WIC::BitmapSource* bitmap = nullptr;
+    std::unique_ptr<AnnotationRenderer> renderer;
     // The system's shared handle of the pointer at the last capture; never destroyed here.
     HCURSOR cursor = nullptr;
     // The pointer's position relative to the captured rectangle's top-left corner.

@@ -739,6 +739,60 @@ TEST_F(ImageStoreTest, SaveAndCopyAreZoomedPrintAndViewAreNot)
     EXPECT_TRUE(store.GetImageSize() == Size(60, 40));
 }
 
+// The shapes over the image: in every output, drawn before any crop or zoom, burnt in by an
+// effect, kept apart otherwise, and brought back whole by a snapshot.
+TEST_F(ImageStoreTest, EveryOutputCarriesTheShapesAndOnlyAnEffectBurnsThemIn)
+{
+    ImageStore store;
+    const Image image = NoiseImage(120, 80, 9, true);
+    Load(store, image);
+    Shape box;
+    box.kind = ShapeKind::Rectangle;
+    box.points = {{20, 20}, {100, 60}};
+    store.shapes.Add(box);
+    const Image shown = Composed(store);
+    ASSERT_EQ(120u, shown.width);
+    const uint32_t red = 0xFFFF0000;
+    EXPECT_EQ(red, shown.at(20, 40));
+    EXPECT_EQ(image.at(60, 40), shown.at(60, 40));
+    EXPECT_EQ(image.at(5, 5), shown.at(5, 5));
+
+    const wstring saved = folder / L"shapes.png";
+    store.SaveFile(saved, GUID_ContainerFormatPng);
+    EXPECT_EQ(shown.pixels, Pixels(WIC::DecodeFirstFrame(saved)).pixels);
+    store.CopyToClipboard(nullptr, nullptr);
+    EXPECT_EQ(shown.pixels, Pixels(DecodeClipboardDib(nullptr)).pixels);
+    XPS_RECT rect = {};
+    IStream* stream = store.EncodeForPrint(GUID_ContainerFormatPng, &rect);
+    ASSERT_NE(nullptr, stream);
+    EXPECT_EQ(shown.pixels, DecodeStream(stream).pixels);
+    stream->Release();
+    // A part copied holds the piece of the outline that crosses it.
+    const Rect part(10, 30, 30, 50);
+    store.CopyToClipboard(nullptr, &part);
+    EXPECT_EQ(Part(shown, 10, 30, 20, 20).pixels, Pixels(DecodeClipboardDib(nullptr)).pixels);
+    // At 200 % the outline is scaled with the image, not drawn again at the new size.
+    store.zoomIndex = 12;
+    const Image zoomed = Composed(store, true);
+    EXPECT_EQ(240u, zoomed.width);
+    EXPECT_EQ(red, zoomed.at(41, 80));
+    store.zoomIndex = 8;
+
+    // A snapshot and its restore give the same document; the stored pixels were never drawn on.
+    const DocumentState before = store.Snapshot();
+    store.shapes.Clear();
+    EXPECT_EQ(image.pixels, Composed(store).pixels);
+    store.Restore(before);
+    EXPECT_EQ(shown.pixels, Composed(store).pixels);
+
+    // An effect burns them in first.
+    store.FlipHorizontal();
+    EXPECT_TRUE(store.shapes.IsEmpty());
+    const Image flipped = Composed(store);
+    EXPECT_EQ(red, flipped.at(119 - 20, 40));
+    EXPECT_EQ(image.at(60, 40), flipped.at(119 - 60, 40));
+}
+
 TEST_F(ImageStoreTest, PrintSizeIsInNinetySixthsOfAnInchAtTheImagesResolution)
 {
     ImageStore store;
