@@ -391,13 +391,14 @@ LRESULT MyMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_TIMER:
         busy.OnTimer(window, wParam);
         return 0;
-    case WM_COMMAND:
-        // The view's copy request: after the whole image (OnCommand), the selection.
-        if (LOWORD(wParam) == ID_IMAGE_COPY && lParam != 0) {
-            document->CopyToClipboard(window, reinterpret_cast<const Rect*>(lParam));
-            return 0;
+    case MyPictureView::CopySelectionMessage: {
+        // The selection is read from the view: no message parameter is taken as a pointer.
+        const Rect selection = view.TakeSelectionToCopy();
+        if (!IsRectEmpty(&selection) && !document->IsEmpty()) {
+            document->CopyToClipboard(window, &selection);
         }
-        break;
+        return 0;
+    }
     case TrayNotifyMessage:
         OnTrayNotify(wParam, lParam);
         return 0;

@@ -93,13 +93,33 @@ void MyPictureView::EndSelection(HWND window, bool copy)
 {
     KillTimer(window, ScrollTimer);
     selecting = false;
-    ReleaseCapture();
+    // A capture another window has taken stays with it.
+    if (GetCapture() == window) {
+        ReleaseCapture();
+    }
     lastSelection = selection;
     selection = Rect();
     RenderChange(lastSelection);
-    if (copy) {
-        PostMessageW(GetParent(window), WM_COMMAND, 1161, reinterpret_cast<LPARAM>(&lastSelection));
+    // A click without a drag selects nothing, and nothing is copied.
+    copyWaiting = copy && !IsRectEmpty(&lastSelection);
+    if (copyWaiting) {
+        PostMessageW(GetParent(window), CopySelectionMessage, 0, 0);
     }
+}
+
+Rect MyPictureView::TakeSelectionToCopy()
+{
+    if (!copyWaiting) {
+        return Rect();
+    }
+    copyWaiting = false;
+    const Size image = GetImageSize();
+    const RECT whole = {0, 0, image.cx, image.cy};
+    RECT shown;
+    if (!IntersectRect(&shown, &lastSelection, &whole)) {
+        return Rect();
+    }
+    return Rect(shown);
 }
 
 void MyPictureView::AutoScroll(HWND window)
@@ -164,6 +184,13 @@ LRESULT MyPictureView::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_CANCELMODE:
         if (selecting) {
             EndSelection(window, message == WM_LBUTTONUP);
+            return 0;
+        }
+        break;
+    case WM_CAPTURECHANGED:
+        // The mouse went to another window (or to none): the drag is over, copying nothing.
+        if (selecting && reinterpret_cast<HWND>(lParam) != window) {
+            EndSelection(window, false);
             return 0;
         }
         break;

@@ -12,6 +12,10 @@ public:
     static const UINT_PTR ScrollTimer = 1;
     // Pixels the view scrolls every 50 ms while a selection is dragged past its edge.
     static const int ScrollStep = 16;
+    // Posted to the parent, without parameters, when a selection is to be copied: the parent
+    // asks the view for it with TakeSelectionToCopy. The message carries nothing, since any
+    // process can post it.
+    static const UINT CopySelectionMessage = 0x8070;
 
     ~MyPictureView() override;
 
@@ -29,6 +33,9 @@ public:
     const Rect& Selection() const { return selection; }
     const Rect& LastSelection() const { return lastSelection; }
     bool IsSelecting() const { return selecting; }
+    // The selection whose copy was last asked for, cut to the image shown now, and forgotten:
+    // every request copies at most once. Empty when nothing is waiting.
+    Rect TakeSelectionToCopy();
 
 private:
     bool HasSelection() const;
@@ -45,4 +52,6 @@ private:
     Point anchor;
     Point dragPoint;
     bool selecting = false;
+    // lastSelection waits for the parent's copy.
+    bool copyWaiting = false;
 };
