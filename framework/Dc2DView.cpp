@@ -1,5 +1,7 @@
 #include "framework/Dc2DView.h"
 #include <wrl/client.h>
+#include <algorithm>
+#include <cmath>
 #include "foundation/Check.h"
 #include "foundation/ComUnknownPtr.h"
 #include "framework/Monitor.h"
@@ -12,7 +14,7 @@ namespace {
 const wchar_t ScrollableClass[] = L"ScrollableControl";
 
 // The image in 32-bit premultiplied BGRA, as Direct2D takes it.
-ComPtr<IWICBitmapSource> ToPremultipliedBgra(IWICBitmapSource* image)
+IWICBitmapSource* ToPremultipliedBgra(IWICBitmapSource* image)
 {
     ComPtr<IWICImagingFactory> factory;
     CheckHr(CoCreateInstance(CLSID_WICImagingFactory2, nullptr, CLSCTX_INPROC_SERVER,
@@ -21,8 +23,11 @@ ComPtr<IWICBitmapSource> ToPremultipliedBgra(IWICBitmapSource* image)
     CheckHr(factory->CreateFormatConverter(&converter));
     CheckHr(converter->Initialize(image, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
                                   nullptr, 0.0, WICBitmapPaletteTypeCustom));
-    return converter;
+    return converter.Detach();
 }
+
+// What a scroll bar can count (its positions are signed 32-bit).
+const LONGLONG LargestExtent = 0x3FFFFFFF;
 
 }  // namespace
 
@@ -33,8 +38,33 @@ Dc2DView::ControlImpl::ControlImpl(Dc2DView* owner)
 
 Dc2DView::ControlImpl::~ControlImpl()
 {
+    // The controller outlives this object when the window is not destroyed with it.
+    wchar_t className[32] = {};
+    if (IsWindow(hwnd) && GetClassNameW(hwnd, className, 32) != 0 && lstrcmpW(className, ScrollableClass) == 0) {
+        if (auto* c = reinterpret_cast<Controller*>(SendMessageW(hwnd, GetControllerMessage, 0, 0))) {
+            if (c->virtualOwner == this) {
+                c->virtualOwner = nullptr;
+            }
+        }
+    }
     ReleaseRef(bitmap);
+    ReleaseRef(pixels);
     ReleaseRef(image);
+}
+
+IWICBitmapSource* Dc2DView::ControlImpl::Pixels()
+{
+    if (pixels == nullptr) {
+        pixels = ToPremultipliedBgra(image);
+    }
+    return pixels;
+}
+
+void Dc2DView::ControlImpl::OnScrolled(const Point& position, const Size&)
+{
+    if (IsAttached()) {
+        SetOrigin(position);
+    }
 }
 
 void Dc2DView::ControlImpl::AttachRenderer(HWND window, const Size& size, float scaleX, float scaleY)
@@ -49,8 +79,7 @@ void Dc2DView::ControlImpl::OnRender(ID2D1DeviceContext* context)
     if (image != nullptr) {
         // Made once per image and surface: a frame drawn in several parts uploads it once.
         if (bitmap == nullptr) {
-            ComPtr<IWICBitmapSource> pixels = ToPremultipliedBgra(image);
-            CheckHr(context->CreateBitmapFromWicBitmap(pixels.Get(), nullptr, &bitmap));
+            CheckHr(context->CreateBitmapFromWicBitmap(Pixels(), nullptr, &bitmap));
         }
         const D2D1_RECT_F whole = D2D1::RectF(0.0f, 0.0f, float(imageSize.cx), float(imageSize.cy));
         context->DrawBitmap(bitmap, whole, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
@@ -59,7 +88,7 @@ void Dc2DView::ControlImpl::OnRender(ID2D1DeviceContext* context)
     owner->OnDraw(context);
 }
 
-bool Dc2DView::ControlImpl::OnRenderPixels(BYTE* pixels, LONG stride, const RECT& part)
+bool Dc2DView::ControlImpl::OnRenderPixels(BYTE* frame, LONG stride, const RECT& part)
 {
     // The image at 1 : 1 is the frame itself: copied, it is the same pixels without a
     // rendering device.
@@ -70,7 +99,7 @@ bool Dc2DView::ControlImpl::OnRenderPixels(BYTE* pixels, LONG stride, const RECT
     const LONG height = part.bottom - part.top;
     const WICRect source = {part.left, part.top, width, height};
     const UINT bytes = UINT(stride) * UINT(height - 1) + UINT(width) * 4;
-    CheckHr(ToPremultipliedBgra(image)->CopyPixels(&source, UINT(stride), bytes, pixels));
+    CheckHr(Pixels()->CopyPixels(&source, UINT(stride), bytes, frame));
     return true;
 }
 
@@ -107,39 +136,66 @@ HWND Dc2DView::Attach(HWND window)
     return previous;
 }
 
-SizeF Dc2DView::UnitRatio(IWICBitmapSource* source) const
+SizeF Dc2DView::UnitRatio(int unitMode, const SizeF& imageDpi, const SizeF& rawDpi,
+                          const SizeF& effectiveDpi, const SizeF& referenceDpi)
 {
-    const SizeF raw = PrimaryRawDpi();
-    SizeF from = raw;
-    SizeF to = raw;
-    if (impl.unitMode >= 0 && impl.unitMode <= 2) {
-        double x = 0.0;
-        double y = 0.0;
-        CheckHr(source->GetResolution(&x, &y));
-        if (x > 0.0 && y > 0.0) {
-            from = SizeF(float(x), float(y));
+    SizeF from = rawDpi;
+    SizeF to = rawDpi;
+    if (unitMode >= 0 && unitMode <= 2) {
+        if (imageDpi.width > 0.0f && imageDpi.height > 0.0f) {
+            from = imageDpi;
         }
-        if (impl.unitMode == 1) {
-            to = PrimaryEffectiveDpi();
-        } else if (impl.unitMode == 2) {
-            to = impl.referenceDpi;
+        if (unitMode == 1) {
+            to = effectiveDpi;
+        } else if (unitMode == 2) {
+            to = referenceDpi;
         }
-    } else if (impl.unitMode == 4) {
+    } else if (unitMode == 4) {
         from = SizeF(96.0f, 96.0f);
-    } else if (impl.unitMode == 5) {
+    } else if (unitMode == 5) {
         from = SizeF(72.0f, 72.0f);
     }
     return DpiRatio(from, to);
 }
 
+SizeF Dc2DView::UnitRatio(IWICBitmapSource* source) const
+{
+    double x = 0.0;
+    double y = 0.0;
+    if (impl.unitMode >= 0 && impl.unitMode <= 2) {
+        CheckHr(source->GetResolution(&x, &y));
+    }
+    return UnitRatio(impl.unitMode, SizeF(float(x), float(y)), PrimaryRawDpi(), PrimaryEffectiveDpi(),
+                     impl.referenceDpi);
+}
+
+Size Dc2DView::ScaledExtent(const Size& image, const SizeF& scale)
+{
+    auto side = [](LONG pixels, float factor) {
+        if (pixels <= 0) {
+            return 0L;
+        }
+        // The product in single precision, as the frame is scaled; kept apart from the
+        // window sizes, which stop at 32767.
+        const float scaled = float(pixels) * factor;
+        if (!(scaled >= 1.0f)) {
+            return 1L;
+        }
+        return LONG(std::min(LONGLONG(scaled), LargestExtent));
+    };
+    return Size(side(image.cx, scale.width), side(image.cy, scale.height));
+}
+
 void Dc2DView::SetImage(IWICBitmapSource* newImage, const SizeF& newZoom)
 {
+    // Pixels and bitmap belong to the image handed in before.
+    ReleaseRef(impl.bitmap);
+    ReleaseRef(impl.pixels);
     ReleaseRef(impl.image);
     impl.image = newImage;
     if (newImage != nullptr) {
         newImage->AddRef();
     }
-    ReleaseRef(impl.bitmap);
     SizeF ratio(1.0f, 1.0f);
     if (newImage == nullptr) {
         impl.AttachRenderer(nullptr, Size(), 1.0f, 1.0f);
@@ -150,10 +206,18 @@ void Dc2DView::SetImage(IWICBitmapSource* newImage, const SizeF& newZoom)
             UINT width = 0;
             UINT height = 0;
             CheckHr(newImage->GetSize(&width, &height));
+            const Size size{LONG(width), LONG(height)};
             const float scaleX = newZoom.width * ratio.width;
             const float scaleY = newZoom.height * ratio.height;
-            impl.AttachRenderer(impl.canvas.GetHandle(), Size(LONG(width), LONG(height)), scaleX, scaleY);
-            impl.imageSize = Size(LONG(width), LONG(height));
+            HWND canvas = impl.canvas.GetHandle();
+            if (impl.IsAttached() && size == impl.imageSize && canvas != nullptr && IsWindow(canvas)) {
+                // The surface of the image shown before fits: kept, with its device, and
+                // drawn again.
+                impl.SetScale(scaleX, scaleY);
+            } else {
+                impl.AttachRenderer(canvas, size, scaleX, scaleY);
+            }
+            impl.imageSize = size;
             impl.Render();
         } catch (const Exception&) {
             // Shown as nothing; the size display then shows nothing either.
@@ -163,9 +227,12 @@ void Dc2DView::SetImage(IWICBitmapSource* newImage, const SizeF& newZoom)
     }
     impl.zoom = newZoom;
     impl.scale = SizeF(newZoom.width * ratio.width, newZoom.height * ratio.height);
-    impl.canvas.Resize(Size(LONG(float(impl.imageSize.cx) * impl.scale.width),
-                            LONG(float(impl.imageSize.cy) * impl.scale.height)));
-    impl.Send(WM_SIZE, 0, 0);
+    // The bars cover the scaled image; the canvas is what of it is visible, at the scroll
+    // position the layout settles on.
+    if (!IsWindow(impl.canvas.GetHandle())) {
+        throw Exception(ERROR_INVALID_WINDOW_HANDLE);
+    }
+    impl.GetController()->SetVirtualContent(&impl, ScaledExtent(impl.imageSize, impl.scale));
 }
 
 void Dc2DView::Render()

@@ -10,12 +10,15 @@
 
 // The image view: a scrollable control whose content is a "Static" canvas carrying a window
 // renderer. The renderer's surface always has the image's own pixel size; zoom and unit
-// scaling are the renderer's scale, and the canvas is sized to the scaled image so that the
-// scroll bars cover it.
+// scaling are the renderer's scale. The scroll bars cover the scaled image, which may be
+// larger than a window can be: the canvas is only the visible part of it, and the renderer
+// shows the scaled image from the scroll position on.
 class Dc2DView : public Control {
 public:
     // The scrollable control and the renderer on its canvas.
-    class ControlImpl : public ScrollableControl, public DComp2d::WindowRenderer {
+    class ControlImpl : public ScrollableControl,
+                        public DComp2d::WindowRenderer,
+                        public ScrollableControl::VirtualContent {
     public:
         explicit ControlImpl(Dc2DView* owner);
         ~ControlImpl() override;
@@ -26,6 +29,10 @@ public:
         bool OnRenderPixels(BYTE* pixels, LONG stride, const RECT& part) override;
         // The renderer's Attach (the control has one of its own, for windows).
         void AttachRenderer(HWND window, const Size& size, float scaleX, float scaleY);
+        // The canvas shows the scaled image from the scroll position on.
+        void OnScrolled(const Point& position, const Size& visible) override;
+        // The image in premultiplied BGRA, made once per image.
+        IWICBitmapSource* Pixels();
 
         Dc2DView* owner;
         Static canvas;
@@ -42,7 +49,17 @@ public:
         IWICBitmapSource* image;
         // The image on the current surface's device context: owned reference or null.
         ID2D1Bitmap* bitmap = nullptr;
+        // The image's converter to premultiplied BGRA: owned reference or null.
+        IWICBitmapSource* pixels = nullptr;
     };
+
+    // The unit ratio of a unit mode (see ControlImpl::unitMode): target ÷ source resolution,
+    // per axis. imageDpi is the image's own resolution, rawDpi and effectiveDpi the monitor's.
+    static SizeF UnitRatio(int unitMode, const SizeF& imageDpi, const SizeF& rawDpi,
+                           const SizeF& effectiveDpi, const SizeF& referenceDpi);
+    // The scaled image's size in view pixels: each side truncated, but at least one pixel for
+    // an image side of one pixel or more; limited to what a scroll bar can count.
+    static Size ScaledExtent(const Size& image, const SizeF& scale);
 
     Dc2DView();
     ~Dc2DView() override;

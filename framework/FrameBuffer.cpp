@@ -70,10 +70,8 @@ Taps MakeTaps(LONG from, LONG count, float scale, LONG sourceCount)
 // The part of area that the frame scaled by (scaleX, scaleY) covers.
 RECT CoveredArea(const FrameBlend& blend)
 {
-    const bool unit = blend.scaleX == 1.0f && blend.scaleY == 1.0f;
-    const LONG width = unit ? blend.frameSize.cx : LONG(float(blend.frameSize.cx) * blend.scaleX);
-    const LONG height = unit ? blend.frameSize.cy : LONG(float(blend.frameSize.cy) * blend.scaleY);
-    RECT covered = {0, 0, width, height};
+    const Size scaled = ScaledFrameSize(blend.frameSize, blend.scaleX, blend.scaleY);
+    RECT covered = {-blend.origin.x, -blend.origin.y, scaled.cx - blend.origin.x, scaled.cy - blend.origin.y};
     RECT result;
     if (!IntersectRect(&result, &covered, &blend.area)) {
         SetRectEmpty(&result);
@@ -82,6 +80,19 @@ RECT CoveredArea(const FrameBlend& blend)
 }
 
 }  // namespace
+
+Size ScaledFrameSize(const Size& frameSize, float scaleX, float scaleY)
+{
+    if (scaleX == 1.0f && scaleY == 1.0f) {
+        return frameSize;
+    }
+    // A side of one pixel stays visible at any zoom.
+    auto side = [](LONG pixels, float scale) {
+        const LONG scaled = LONG(float(pixels) * scale);
+        return pixels > 0 && scaled < 1 ? 1L : scaled;
+    };
+    return Size(side(frameSize.cx, scaleX), side(frameSize.cy, scaleY));
+}
 
 void FrameBitmap::Create(const Size& wanted)
 {
@@ -135,9 +146,12 @@ void BlendFrame(const FrameBlend& blend)
     BYTE* out = blend.destination + (covered.top - blend.area.top) * blend.destinationStride +
                 (covered.left - blend.area.left) * 4;
 
+    // The covered area's top-left corner in scaled frame pixels.
+    const LONG left = covered.left + blend.origin.x;
+    const LONG top = covered.top + blend.origin.y;
     if (blend.scaleX == 1.0f && blend.scaleY == 1.0f) {
         for (LONG y = 0; y < height; ++y) {
-            const BYTE* s = blend.frame + (covered.top + y) * blend.frameStride + covered.left * 4;
+            const BYTE* s = blend.frame + (top + y) * blend.frameStride + left * 4;
             BYTE* d = out + y * blend.destinationStride;
             for (LONG x = 0; x < width; ++x, s += 4, d += 4) {
                 BlendPixel(d, s[0], s[1], s[2], s[3]);
@@ -146,8 +160,8 @@ void BlendFrame(const FrameBlend& blend)
         return;
     }
 
-    const Taps columns = MakeTaps(covered.left, width, blend.scaleX, blend.frameSize.cx);
-    const Taps rows = MakeTaps(covered.top, height, blend.scaleY, blend.frameSize.cy);
+    const Taps columns = MakeTaps(left, width, blend.scaleX, blend.frameSize.cx);
+    const Taps rows = MakeTaps(top, height, blend.scaleY, blend.frameSize.cy);
     for (LONG y = 0; y < height; ++y) {
         const BYTE* row0 = blend.frame + rows.first[size_t(y)] * blend.frameStride;
         const BYTE* row1 = blend.frame + rows.second[size_t(y)] * blend.frameStride;
@@ -285,14 +299,40 @@ void FrameBuffer::Present(const RECT& part)
     }
     // The part as the window shows it, scaled out to whole pixels (linear interpolation
     // reaches one pixel further).
-    RECT shown = {LONG(std::floor(float(part.left) * scaleX)) - 1,
-                  LONG(std::floor(float(part.top) * scaleY)) - 1,
-                  LONG(std::ceil(float(part.right) * scaleX)) + 1,
-                  LONG(std::ceil(float(part.bottom) * scaleY)) + 1};
+    RECT shown = {LONG(std::floor(double(part.left) * scaleX)) - 1,
+                  LONG(std::floor(double(part.top) * scaleY)) - 1,
+                  LONG(std::ceil(double(part.right) * scaleX)) + 1,
+                  LONG(std::ceil(double(part.bottom) * scaleY)) + 1};
     if (scaleX == 1.0f && scaleY == 1.0f) {
         shown = part;
     }
+    OffsetRect(&shown, -origin.x, -origin.y);
     InvalidateRect(window, &shown, FALSE);
+}
+
+void FrameBuffer::SetScale(float newScaleX, float newScaleY)
+{
+    if (newScaleX == scaleX && newScaleY == scaleY) {
+        return;
+    }
+    scaleX = newScaleX;
+    scaleY = newScaleY;
+    if (IsWindow(window)) {
+        InvalidateRect(window, nullptr, FALSE);
+    }
+}
+
+void FrameBuffer::SetOrigin(const Point& newOrigin)
+{
+    const LONG dx = origin.x - newOrigin.x;
+    const LONG dy = origin.y - newOrigin.y;
+    origin = newOrigin;
+    if ((dx == 0 && dy == 0) || !IsWindow(window)) {
+        return;
+    }
+    // What stays in view is already on the window: moved, not composed again. The update
+    // region moves with it.
+    ScrollWindowEx(window, dx, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
 }
 
 LRESULT CALLBACK FrameBuffer::SubclassProc(HWND window, UINT message, WPARAM wParam,
@@ -473,7 +513,7 @@ void FrameBuffer::ComposeArea(HDC dc, const RECT& area)
     }
     GdiFlush();
     FrameBlend blend = {frame.GetBits(), frame.GetSize(), frame.GetStride(), scaleX, scaleY,
-                        scratch.GetBits(), scratch.GetStride(), area};
+                        scratch.GetBits(), scratch.GetStride(), area, origin};
     BlendFrame(blend);
     BitBlt(dc, area.left, area.top, width, height, compose, 0, 0, SRCCOPY);
 }

@@ -33,8 +33,9 @@ private:
 
 // Where a frame of premultiplied 32-bit pixels, frameSize large, is blended over the pixels of
 // destination, which show the client area `area` of a window. The frame is scaled by (scaleX,
-// scaleY) from the client origin: pixel for pixel at a scale of 1 × 1, with linear
-// interpolation otherwise; nothing is drawn where the scaled frame does not reach.
+// scaleY), and the scaled frame's pixel `origin` lies at the client origin: pixel for pixel at
+// a scale of 1 × 1, with linear interpolation otherwise; nothing is drawn where the scaled
+// frame does not reach. A scaled side is at least one pixel.
 struct FrameBlend {
     const BYTE* frame;
     Size frameSize;
@@ -44,7 +45,10 @@ struct FrameBlend {
     BYTE* destination;
     LONG destinationStride;
     RECT area;
+    POINT origin;
 };
+// The frame's size scaled, each side truncated but at least one pixel.
+Size ScaledFrameSize(const Size& frameSize, float scaleX, float scaleY);
 // destination = frame + destination × (1 − frame alpha), per channel, rounded.
 void BlendFrame(const FrameBlend& blend);
 
@@ -78,6 +82,11 @@ public:
     ID2D1DeviceContext* Bind(const RECT& clipped);
     // Shows the part of the frame that was just drawn: the window repaints it from the frame.
     void Present(const RECT& part);
+    // The window shows the frame at another scale (all of it is painted again).
+    void SetScale(float scaleX, float scaleY);
+    // The scaled frame's pixel shown at the window's client origin; the window's pixels move
+    // with it and only what comes into view is painted.
+    void SetOrigin(const Point& origin);
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam,
@@ -96,6 +105,7 @@ private:
     bool subclassed;
     float scaleX;
     float scaleY;
+    Point origin;
     FrameBitmap frame;
     FrameBitmap backdrop;
     FrameBitmap scratch;

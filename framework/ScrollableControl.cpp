@@ -1,4 +1,5 @@
 #include "framework/ScrollableControl.h"
+#include <algorithm>
 #include <new>
 #include "foundation/Check.h"
 
@@ -48,7 +49,11 @@ void Layout(ScrollableControl::Controller& c)
         h += barHeight;
     }
     RECT contentClient = {};
-    GetClientRect(content, &contentClient);
+    if (c.virtualOwner != nullptr) {
+        contentClient = RECT{0, 0, c.virtualExtent.cx, c.virtualExtent.cy};
+    } else {
+        GetClientRect(content, &contentClient);
+    }
     const int maxX = contentClient.right - contentClient.left - 1;
     const int maxY = contentClient.bottom - contentClient.top - 1;
     if (h > maxY) {
@@ -89,6 +94,13 @@ void ScrollableControl::Controller::SetContent(Control* newContent, const Size& 
     SendMessageW(window, WM_SIZE, 0, 0);
 }
 
+void ScrollableControl::Controller::SetVirtualContent(VirtualContent* owner, const Size& extent)
+{
+    virtualOwner = owner;
+    virtualExtent = owner != nullptr ? extent : Size();
+    SendMessageW(window, WM_SIZE, 0, 0);
+}
+
 void ScrollableControl::RegisterClass()
 {
     RegisterControlClass(ClassName, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, ClassWindowProc);
@@ -115,8 +127,19 @@ LRESULT CALLBACK ScrollableControl::ClassWindowProc(HWND window, UINT message, W
         return reinterpret_cast<LRESULT>(c);
     case RepositionMessage:
         if (c != nullptr && c->content != nullptr && c->content->GetHandle() != nullptr) {
-            SetWindowPos(c->content->GetHandle(), nullptr, -c->horizontal.nPos,
-                         -c->vertical.nPos, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            if (c->virtualOwner != nullptr) {
+                // The visible part of the extent; the owner draws what lies there.
+                RECT client = {};
+                ::GetClientRect(window, &client);
+                const Size visible(std::max(0L, std::min(c->virtualExtent.cx - c->horizontal.nPos, client.right)),
+                                   std::max(0L, std::min(c->virtualExtent.cy - c->vertical.nPos, client.bottom)));
+                SetWindowPos(c->content->GetHandle(), nullptr, 0, 0, visible.cx, visible.cy,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+                c->virtualOwner->OnScrolled(Point(c->horizontal.nPos, c->vertical.nPos), visible);
+            } else {
+                SetWindowPos(c->content->GetHandle(), nullptr, -c->horizontal.nPos,
+                             -c->vertical.nPos, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
         }
         InvalidateRect(window, nullptr, FALSE);
         return 0;

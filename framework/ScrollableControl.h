@@ -16,6 +16,15 @@ public:
     static constexpr UINT RepositionMessage = 0x466;
     static constexpr int ContentId = 101;
 
+    // The owner of content drawn at the scroll position rather than moved: content that can
+    // be larger than a window may be (32767 pixels a side).
+    class VirtualContent {
+    public:
+        virtual ~VirtualContent() = default;
+        // The content window now shows the part of the extent from position on, visible large.
+        virtual void OnScrolled(const Point& position, const Size& visible) = 0;
+    };
+
     class Controller {
     public:
         explicit Controller(HWND window);
@@ -27,6 +36,11 @@ public:
         // owned) as child 101 at (0, 0) with size and exStyle, and lays the control out again.
         // What the content's creation raises is passed on.
         void SetContent(Control* content, const Size& size, DWORD exStyle);
+        // With an owner: the bars cover extent instead of the content window, the content
+        // window stays at the client's origin with the size of the visible part of the
+        // extent, and the owner hears of every move. A null owner moves the content again.
+        // Lays the control out again.
+        void SetVirtualContent(VirtualContent* owner, const Size& extent);
 
         HWND window;
         // Not owned.
@@ -38,6 +52,9 @@ public:
         ScrollInfo horizontal;
         // The pointer's screen position at the last drag event.
         Point dragAnchor;
+        // Not owned; null while the content window is moved.
+        VirtualContent* virtualOwner = nullptr;
+        Size virtualExtent;
     };
 
     // Registers the class once per process; a class already there counts as success.

@@ -147,7 +147,13 @@ DWORD RendererExStyle()
 }
 
 WindowRenderer::WindowRenderer()
-    : swapChain(nullptr), deviceContext(nullptr), compositionTarget(nullptr), frameBuffer(nullptr)
+    : swapChain(nullptr),
+      deviceContext(nullptr),
+      compositionTarget(nullptr),
+      frameBuffer(nullptr),
+      compositionDevice(nullptr),
+      visual(nullptr),
+      scaleTransform(nullptr)
 {
 }
 
@@ -158,7 +164,10 @@ WindowRenderer::~WindowRenderer()
 
 void WindowRenderer::Detach()
 {
+    ReleaseRef(scaleTransform);
+    ReleaseRef(visual);
     ReleaseRef(compositionTarget);
+    ReleaseRef(compositionDevice);
     ReleaseRef(deviceContext);
     ReleaseRef(swapChain);
     delete frameBuffer;
@@ -212,24 +221,56 @@ void WindowRenderer::AttachComposition(HWND window, const Size& size, float scal
 
     auto createComposition = RequireFunction<DCompositionCreateDeviceFunction>(
         L"dcomp.dll", "DCompositionCreateDevice");
-    ComPtr<IDCompositionDevice> composition;
-    CheckHr(createComposition(dxgiDevice.Get(), __uuidof(IDCompositionDevice), &composition));
+    CheckHr(createComposition(dxgiDevice.Get(), __uuidof(IDCompositionDevice),
+                              reinterpret_cast<void**>(&compositionDevice)));
     ReleaseRef(compositionTarget);
-    CheckHr(composition->CreateTargetForHwnd(window, TRUE, &compositionTarget));
+    CheckHr(compositionDevice->CreateTargetForHwnd(window, TRUE, &compositionTarget));
 
-    ComPtr<IDCompositionVisual> visual;
-    CheckHr(composition->CreateVisual(&visual));
+    CheckHr(compositionDevice->CreateVisual(&visual));
     CheckHr(visual->SetContent(swapChain));
     if (scaleX != 1.0f || scaleY != 1.0f) {
-        ComPtr<IDCompositionScaleTransform> scale;
-        CheckHr(composition->CreateScaleTransform(&scale));
-        CheckHr(scale->SetScaleX(scaleX));
-        CheckHr(scale->SetScaleY(scaleY));
-        CheckHr(visual->SetTransform(scale.Get()));
+        ApplyCompositionScale(scaleX, scaleY);
+    }
+    CheckHr(compositionTarget->SetRoot(visual));
+    CheckHr(compositionDevice->Commit());
+}
+
+void WindowRenderer::ApplyCompositionScale(float scaleX, float scaleY)
+{
+    if (scaleTransform == nullptr) {
+        CheckHr(compositionDevice->CreateScaleTransform(&scaleTransform));
+        CheckHr(visual->SetTransform(scaleTransform));
         CheckHr(visual->SetBitmapInterpolationMode(DCOMPOSITION_BITMAP_INTERPOLATION_MODE_LINEAR));
     }
-    CheckHr(compositionTarget->SetRoot(visual.Get()));
-    CheckHr(composition->Commit());
+    CheckHr(scaleTransform->SetScaleX(scaleX));
+    CheckHr(scaleTransform->SetScaleY(scaleY));
+}
+
+void WindowRenderer::SetScale(float scaleX, float scaleY)
+{
+    if (frameBuffer != nullptr) {
+        frameBuffer->SetScale(scaleX, scaleY);
+        return;
+    }
+    if (visual == nullptr) {
+        throw Exception(static_cast<DWORD>(E_POINTER));
+    }
+    ApplyCompositionScale(scaleX, scaleY);
+    CheckHr(compositionDevice->Commit());
+}
+
+void WindowRenderer::SetOrigin(const Point& origin)
+{
+    if (frameBuffer != nullptr) {
+        frameBuffer->SetOrigin(origin);
+        return;
+    }
+    if (visual == nullptr) {
+        throw Exception(static_cast<DWORD>(E_POINTER));
+    }
+    CheckHr(visual->SetOffsetX(-float(origin.x)));
+    CheckHr(visual->SetOffsetY(-float(origin.y)));
+    CheckHr(compositionDevice->Commit());
 }
 
 void WindowRenderer::DrawFrame(const D2D1_MATRIX_3X2_F& origin)

@@ -5,6 +5,9 @@
 #include "framework/Geometry.h"
 
 struct IDCompositionTarget;
+struct IDCompositionDevice;
+struct IDCompositionVisual;
+struct IDCompositionScaleTransform;
 
 namespace DComp2d {
 
@@ -70,6 +73,13 @@ public:
     // compositor's swap chain always gets the whole frame.
     void Render(const RECT* parts, int count);
     bool IsAttached() const { return deviceContext != nullptr || frameBuffer != nullptr; }
+    // The surface attached shown at another scale, kept with what it holds; Exception with
+    // the HRESULT when the compositor refuses, E_POINTER when detached.
+    void SetScale(float scaleX, float scaleY);
+    // The scaled surface's pixel shown at the window's client origin (0, 0 after Attach): a
+    // window smaller than the scaled surface shows the part from there on. Exception as
+    // SetScale.
+    void SetOrigin(const Point& origin);
 
 protected:
     IDXGISwapChain1* swapChain;
@@ -81,8 +91,14 @@ private:
     // BeginDraw, OnRender and EndDraw on the part of the surface bound now.
     void DrawFrame(const D2D1_MATRIX_3X2_F& origin);
     void AttachComposition(HWND window, const Size& size, float scaleX, float scaleY);
+    // The visual's scale transform, made at the first scale other than 1 × 1; not committed.
+    void ApplyCompositionScale(float scaleX, float scaleY);
 
     FrameBuffer* frameBuffer;
+    // Kept for the scale and origin changes of the compositor's tree: owned or null.
+    IDCompositionDevice* compositionDevice;
+    IDCompositionVisual* visual;
+    IDCompositionScaleTransform* scaleTransform;
 };
 
 }  // namespace DComp2d
