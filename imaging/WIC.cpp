@@ -6,6 +6,7 @@
 #include "foundation/Check.h"
 #include "foundation/File.h"
 #include "imaging/ComAttach.h"
+#include "imaging/JpegWriter.h"
 #include "imaging/PngWriter.h"
 
 using Microsoft::WRL::ComPtr;
@@ -316,19 +317,70 @@ void WriteStreamToFile(IStream* stream, const wstring& fileName)
 // the platform's encoder writes into memory and the program writes the file: not every one of
 // them passes on a write that fails (the TIFF encoder reports a file cut short on a full disk
 // as a success).
+// The stream a writer of the program's own writes to: the given one, or the file.
+ComPtr<IStream> WriterTarget(const wstring* fileName, IStream* stream)
+{
+    ComPtr<IStream> target = stream;
+    if (fileName != nullptr) {
+        ComPtr<IWICImagingFactory> factory;
+        AttachNew(factory, CreateImagingFactory());
+        ComPtr<IWICStream> file;
+        CheckHr(factory->CreateStream(&file));
+        CheckHr(file->InitializeFromFilename(fileName->c_str(), GENERIC_WRITE));
+        target = file;
+    }
+    return target;
+}
+
+// Whether the platform's JPEG encoder honours the quality option that BitmapEncoder sets: a
+// small image written by it carries the first luminance step of that quality. Some encoders
+// take the option into the bag and then write at their own default. Asked once per process.
+bool JpegEncoderTakesOptions()
+{
+    static const bool takes = [] {
+        try {
+            BYTE pixels[16 * 8 * 3] = {};
+            ComPtr<IWICBitmap> probe;
+            AttachNew(probe, CreateBitmapFromMemory(16, 8, GUID_WICPixelFormat24bppBGR, pixels));
+            ComPtr<IStream> memory;
+            CheckHr(CreateStreamOnHGlobal(nullptr, TRUE, &memory));
+            BitmapEncoder encoder;
+            encoder.Initialize(memory.Get(), GUID_ContainerFormatJpeg);
+            WriteConverted(encoder, probe.Get());
+            HGLOBAL global = nullptr;
+            CheckHr(GetHGlobalFromStream(memory.Get(), &global));
+            STATSTG stat = {};
+            CheckHr(memory->Stat(&stat, STATFLAG_NONAME));
+            const BYTE* bytes = static_cast<const BYTE*>(GlobalLock(global));
+            const size_t size = static_cast<size_t>(stat.cbSize.QuadPart);
+            UINT first = 0;
+            // The markers up to the first quantisation table (8-bit entries, table 0).
+            for (size_t at = 2; bytes != nullptr && at + 5 < size && bytes[at] == 0xFF;
+                 at += 2 + ((size_t(bytes[at + 2]) << 8) | bytes[at + 3])) {
+                if (bytes[at + 1] == 0xDB) {
+                    first = bytes[at + 4] == 0 ? bytes[at + 5] : 0;
+                    break;
+                }
+            }
+            if (bytes != nullptr) {
+                GlobalUnlock(global);
+            }
+            return first == JpegWriter::FirstLuminanceStep(JpegQuality);
+        } catch (const Exception&) {
+            return false;
+        }
+    }();
+    return takes;
+}
+
 void EncodeConverted(const GUID& container, IWICBitmapSource* converted, const wstring* fileName, IStream* stream)
 {
     if (IsEqualGUID(container, GUID_ContainerFormatPng)) {
-        ComPtr<IStream> target = stream;
-        if (fileName != nullptr) {
-            ComPtr<IWICImagingFactory> factory;
-            AttachNew(factory, CreateImagingFactory());
-            ComPtr<IWICStream> file;
-            CheckHr(factory->CreateStream(&file));
-            CheckHr(file->InitializeFromFilename(fileName->c_str(), GENERIC_WRITE));
-            target = file;
-        }
-        PngWriter::Write(converted, target.Get());
+        PngWriter::Write(converted, WriterTarget(fileName, stream).Get());
+        return;
+    }
+    if (IsEqualGUID(container, GUID_ContainerFormatJpeg) && !JpegEncoderTakesOptions()) {
+        JpegWriter::Write(converted, WriterTarget(fileName, stream).Get(), JpegQuality);
         return;
     }
     ComPtr<IStream> memory;

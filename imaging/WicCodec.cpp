@@ -15,6 +15,32 @@ namespace WIC {
 
 namespace {
 
+// One option of a frame's options bag; false when the encoder does not take it (an option it
+// does not know, or a value it refuses).
+bool WriteOption(IPropertyBag2* options, const wchar_t* name, const VARIANT& value)
+{
+    PROPBAG2 option = {};
+    option.pstrName = const_cast<LPOLESTR>(name);
+    VARIANT copy = value;
+    return SUCCEEDED(options->Write(1, &option, &copy));
+}
+
+// JPEG frames are written at JpegQuality with full
+// chroma resolution (4:4:4), so that coloured text stays sharp. An encoder that does not take
+// the subsampling option keeps its own.
+void SetJpegOptions(IPropertyBag2* options)
+{
+    VARIANT quality;
+    VariantInit(&quality);
+    quality.vt = VT_R4;
+    quality.fltVal = JpegQuality;
+    CheckHr(WriteOption(options, L"ImageQuality", quality) ? S_OK : E_INVALIDARG);
+    VARIANT subsampling;
+    VariantInit(&subsampling);
+    subsampling.vt = VT_UI1;
+    subsampling.bVal = WICJpegYCrCbSubsampling444;
+    WriteOption(options, L"JpegYCrCbSubsampling", subsampling);
+}
 
 }  // namespace
 
@@ -196,6 +222,15 @@ BitmapFrameEncode* BitmapEncoder::CreateNewFrame(UINT width, UINT height, const 
     if (frame == nullptr || options == nullptr) {
         delete result;
         throw Exception(ERROR_INVALID_PARAMETER);
+    }
+    GUID container = GUID_NULL;
+    if (SUCCEEDED(encoder->GetContainerFormat(&container)) && IsEqualGUID(container, GUID_ContainerFormatJpeg)) {
+        try {
+            SetJpegOptions(options);
+        } catch (...) {
+            delete result;
+            throw;
+        }
     }
     return result;
 }

@@ -5,6 +5,9 @@
 
 namespace WIC {
 
+// The quality JPEG files are written at: the platform's own default on Windows.
+const float JpegQuality = 0.9f;
+
 // One image decoder, working from memory.
 class BitmapDecoder {
 public:
@@ -42,7 +45,7 @@ public:
     virtual ~BitmapFrameEncode();
 
     // Writes the rectangle 0, 0, width, height of source into the frame and commits the frame.
-    // The options bag goes to the frame as the encoder gave it: every codec keeps its defaults.
+    // The options bag goes to the frame as CreateNewFrame left it.
     // A format the encoder cannot write becomes the nearest one it answers (24-bit BGR where
     // that would need a palette the image lacks) and the source is converted to it; an
     // indexed format's palette comes from the source.
@@ -70,7 +73,8 @@ public:
     // Creates or overwrites the file.
     void Initialize(const wstring& fileName, const GUID& container);
     void Initialize(IStream* stream, const GUID& container);
-    // A new frame object that the caller deletes.
+    // A new frame object that the caller deletes. A JPEG frame's options ask for quality 0.9
+    // and 4:4:4 chroma where the encoder takes them; other codecs keep their defaults.
     BitmapFrameEncode* CreateNewFrame(UINT width, UINT height, const WICPixelFormatGUID& format);
     // One frame with the source's own size and pixel format.
     void EncodeFrame(IWICBitmapSource* source);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <wrl/client.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -456,6 +457,103 @@ TEST(FileHeaders, IconEntriesAndDdsTexturesAreCheckedAgainstTheFrameLimit)
         }
     }
     VirtualFree(pages, 0, MEM_RELEASE);
+}
+
+namespace {
+
+// The JPEG file's first luminance quantisation table (natural order of the file: zig-zag) and
+// the sampling factors of its frame's components, read from its markers.
+struct JpegFacts {
+    std::vector<UINT> luminance;
+    std::vector<BYTE> sampling;  // per component: horizontal << 4 | vertical
+};
+
+JpegFacts ReadJpegFacts(const std::vector<BYTE>& file)
+{
+    JpegFacts facts;
+    size_t at = 2;
+    while (at + 4 <= file.size() && file[at] == 0xFF) {
+        const BYTE marker = file[at + 1];
+        const size_t length = (size_t(file[at + 2]) << 8) | file[at + 3];
+        const BYTE* body = file.data() + at + 4;
+        if (marker == 0xDB && facts.luminance.empty() && (body[0] & 0x0F) == 0) {
+            for (int i = 0; i < 64; ++i) {
+                facts.luminance.push_back((body[0] >> 4) != 0 ? (UINT(body[1 + 2 * i]) << 8) | body[2 + 2 * i] : body[1 + i]);
+            }
+        } else if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            for (int c = 0; c < body[5]; ++c) {
+                facts.sampling.push_back(body[6 + 3 * c + 1]);
+            }
+        } else if (marker == 0xDA) {
+            break;
+        }
+        at += 2 + length;
+    }
+    return facts;
+}
+
+}  // namespace
+
+// JPEG files are written at quality 0.9 with every component at full resolution (4:4:4): the
+// file's luminance table is the standard one scaled for quality 90, and every component is
+// sampled 1 x 1.
+TEST_F(CodecTest, JpegFilesAreWrittenAtQuality90WithFullChroma)
+{
+    WIC::BitmapSource image(ToBitmap(NoiseImage(40, 24, 5, true)));
+    IStream* stream = WIC::EncodeToMemory(GUID_ContainerFormatJpeg, image);
+    ASSERT_NE(nullptr, stream);
+    HGLOBAL memory = nullptr;
+    ASSERT_EQ(S_OK, GetHGlobalFromStream(stream, &memory));
+    STATSTG stat = {};
+    ASSERT_EQ(S_OK, stream->Stat(&stat, STATFLAG_NONAME));
+    std::vector<BYTE> file(size_t(stat.cbSize.QuadPart));
+    memcpy(file.data(), GlobalLock(memory), file.size());
+    GlobalUnlock(memory);
+    stream->Release();
+
+    const JpegFacts facts = ReadJpegFacts(file);
+    // The standard luminance table in zig-zag order, scaled as the IJG encoder scales it.
+    static const UINT standard[64] = {16, 11, 12, 14, 12, 10, 16, 14, 13, 14, 18, 17, 16, 19, 24, 40,
+                                      26, 24, 22, 22, 24, 49, 35, 37, 29, 40, 58, 51, 61, 60, 57, 51,
+                                      56, 55, 64, 72, 92, 78, 64, 68, 87, 69, 55, 56, 80, 109, 81, 87,
+                                      95, 98, 103, 104, 103, 62, 77, 113, 121, 112, 100, 120, 92, 101, 103, 99};
+    std::vector<UINT> quality90;
+    for (UINT value : standard) {
+        quality90.push_back(std::min(255u, std::max(1u, (value * 20 + 50) / 100)));
+    }
+    EXPECT_EQ(quality90, facts.luminance);
+    EXPECT_EQ(std::vector<BYTE>({0x11, 0x11, 0x11}), facts.sampling);
+
+    // Read back by the platform's decoder: the size (not a multiple of the 8-pixel blocks), the
+    // resolution and the pixels of a smooth picture with coloured edges, each channel within a
+    // few steps.
+    Image smooth = MakeImage(41, 19);
+    for (UINT y = 0; y < smooth.height; ++y) {
+        for (UINT x = 0; x < smooth.width; ++x) {
+            smooth.at(x, y) = x < 20 ? Bgra(BYTE(x * 6), BYTE(y * 13), BYTE(200 - x * 4)) : Bgra(30, 200, 90);
+        }
+    }
+    WIC::BitmapSource source(ToBitmap(smooth, 120.0, 144.0));
+    const std::wstring path = Path(L"smooth.jpg");
+    WIC::EncodeImage(GUID_ContainerFormatJpeg, source, wstring(path.c_str()));
+    IWICBitmapFrameDecode* frame = Decode(path);
+    ASSERT_NE(nullptr, frame);
+    double dpiX = 0, dpiY = 0;
+    Resolution(frame, dpiX, dpiY);
+    EXPECT_EQ(120.0, dpiX);
+    EXPECT_EQ(144.0, dpiY);
+    const Image decoded = FromSource(frame);
+    frame->Release();
+    ASSERT_EQ(smooth.width, decoded.width);
+    ASSERT_EQ(smooth.height, decoded.height);
+    int worst = 0;
+    for (size_t i = 0; i < smooth.pixels.size(); ++i) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int a = (smooth.pixels[i] >> shift) & 0xFF, b = (decoded.pixels[i] >> shift) & 0xFF;
+            worst = std::max(worst, std::abs(a - b));
+        }
+    }
+    EXPECT_LE(worst, 12);
 }
 
 TEST_F(CodecTest, SavingReplacesTheWholeFile)
