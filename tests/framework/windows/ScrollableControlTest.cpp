@@ -306,3 +306,70 @@ TEST_F(ScrollableControlTest, PanningWithTheLeftButton)
 }
 
 }  // namespace
+
+namespace {
+
+// Records what a virtual content's owner hears.
+struct ScrollListener : ScrollableControl::VirtualContent {
+    void OnScrolled(const Point& position, const Size& visible) override
+    {
+        heard.push_back(position);
+        lastVisible = visible;
+    }
+    std::vector<Point> heard;
+    Size lastVisible;
+};
+
+TEST_F(ScrollableControlTest, VirtualContentStaysAtTheOriginAndItsOwnerHearsEveryMove)
+{
+    SetContent(10, 10);
+    ScrollListener owner;
+    ScrollableControl::Controller* c = control.GetController();
+    // Larger than a window can be: the bars count it all.
+    c->SetVirtualContent(&owner, Size(100000, 50000));
+    EXPECT_TRUE(Shows(WS_HSCROLL));
+    EXPECT_TRUE(Shows(WS_VSCROLL));
+    EXPECT_EQ(99999, Bar(control.GetHandle(), SB_HORZ).nMax);
+    EXPECT_EQ(49999, Bar(control.GetHandle(), SB_VERT).nMax);
+    RECT client;
+    GetClientRect(control.GetHandle(), &client);
+    EXPECT_EQ(Size(client.right, client.bottom), owner.lastVisible);
+
+    const struct {
+        Point wanted;
+        Point expected;
+    } moves[] = {
+        {Point(70000, 123), Point(70000, 123)},
+        {Point(1 << 30, 1 << 30), Point(100000 - client.right, 50000 - client.bottom)},
+        {Point(-5, 40000), Point(0, 40000)},
+    };
+    for (const auto& move : moves) {
+        control.SetScrollPosition(move.wanted);
+        EXPECT_EQ(move.expected, control.GetScrollPosition());
+        ASSERT_FALSE(owner.heard.empty());
+        EXPECT_EQ(move.expected, owner.heard.back());
+        // The content is not moved: its owner draws what lies at the position.
+        const POINT origin = ContentOrigin();
+        EXPECT_EQ(0, origin.x);
+        EXPECT_EQ(0, origin.y);
+        RECT shown;
+        GetClientRect(content.GetHandle(), &shown);
+        EXPECT_EQ(client.right, shown.right);
+        EXPECT_EQ(client.bottom, shown.bottom);
+    }
+    // An extent smaller than the control: the content is that small, and nothing scrolls.
+    c->SetVirtualContent(&owner, Size(120, 80));
+    EXPECT_FALSE(Shows(WS_HSCROLL | WS_VSCROLL));
+    EXPECT_EQ(Size(120, 80), owner.lastVisible);
+    EXPECT_EQ(Point(0, 0), owner.heard.back());
+
+    // Without an owner the content window is scrolled by moving it again.
+    const size_t heard = owner.heard.size();
+    c->SetVirtualContent(nullptr, Size());
+    SetContent(800, 600);
+    control.SetScrollPosition(Point(50, 60));
+    ExpectPosition(50, 60);
+    EXPECT_EQ(heard, owner.heard.size());
+}
+
+}  // namespace
