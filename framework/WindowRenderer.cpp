@@ -164,6 +164,9 @@ WindowRenderer::~WindowRenderer()
 
 void WindowRenderer::Detach()
 {
+    compositionScaleX = 1.0f;
+    compositionScaleY = 1.0f;
+    compositionOrigin = Point();
     ReleaseRef(scaleTransform);
     ReleaseRef(visual);
     ReleaseRef(compositionTarget);
@@ -244,6 +247,16 @@ void WindowRenderer::ApplyCompositionScale(float scaleX, float scaleY)
     }
     CheckHr(scaleTransform->SetScaleX(scaleX));
     CheckHr(scaleTransform->SetScaleY(scaleY));
+    compositionScaleX = scaleX;
+    compositionScaleY = scaleY;
+}
+
+void WindowRenderer::ApplyCompositionOffset()
+{
+    // The compositor applies the visual's transform after its offset: the offset is in
+    // surface pixels, the origin in window pixels.
+    CheckHr(visual->SetOffsetX(-float(compositionOrigin.x) / compositionScaleX));
+    CheckHr(visual->SetOffsetY(-float(compositionOrigin.y) / compositionScaleY));
 }
 
 void WindowRenderer::SetScale(float scaleX, float scaleY)
@@ -256,6 +269,7 @@ void WindowRenderer::SetScale(float scaleX, float scaleY)
         throw Exception(static_cast<DWORD>(E_POINTER));
     }
     ApplyCompositionScale(scaleX, scaleY);
+    ApplyCompositionOffset();
     CheckHr(compositionDevice->Commit());
 }
 
@@ -268,8 +282,8 @@ void WindowRenderer::SetOrigin(const Point& origin)
     if (visual == nullptr) {
         throw Exception(static_cast<DWORD>(E_POINTER));
     }
-    CheckHr(visual->SetOffsetX(-float(origin.x)));
-    CheckHr(visual->SetOffsetY(-float(origin.y)));
+    compositionOrigin = origin;
+    ApplyCompositionOffset();
     CheckHr(compositionDevice->Commit());
 }
 

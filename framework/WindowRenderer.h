@@ -91,14 +91,20 @@ private:
     // BeginDraw, OnRender and EndDraw on the part of the surface bound now.
     void DrawFrame(const D2D1_MATRIX_3X2_F& origin);
     void AttachComposition(HWND window, const Size& size, float scaleX, float scaleY);
-    // The visual's scale transform, made at the first scale other than 1 × 1; not committed.
+    // The visual's scale transform, made at the first scale other than 1 × 1, and its offset;
+    // not committed.
     void ApplyCompositionScale(float scaleX, float scaleY);
+    void ApplyCompositionOffset();
 
     FrameBuffer* frameBuffer;
     // Kept for the scale and origin changes of the compositor's tree: owned or null.
     IDCompositionDevice* compositionDevice;
     IDCompositionVisual* visual;
     IDCompositionScaleTransform* scaleTransform;
+    // The compositor's scale and the window pixel shown at the client origin.
+    float compositionScaleX = 1.0f;
+    float compositionScaleY = 1.0f;
+    Point compositionOrigin;
 };
 
 }  // namespace DComp2d

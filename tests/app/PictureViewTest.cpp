@@ -332,6 +332,19 @@ TEST_F(PictureViewTest, TheScreenAfterPartialRedrawsEqualsAFullRepaint)
     EXPECT_EQ("", DiffersFromAFullRepaint()) << "zoomed to 300 %";
     view.SetImage(image.Get(), SizeF(0.5f, 0.5f));
     EXPECT_EQ("", DiffersFromAFullRepaint()) << "zoomed to 50 %";
+    // Another image, of another size, in a scrolled view.
+    view.SetImage(image.Get(), SizeF(2.0f, 2.0f));
+    view.SetScrollPosition(Point(90, 70));
+    imagetest::Image other = imagetest::MakeImage(280, 190);
+    for (UINT y = 0; y < other.height; ++y) {
+        for (UINT x = 0; x < other.width; ++x) {
+            other.at(x, y) = Pattern(y, x);
+        }
+    }
+    ComPtr<IWICBitmap> next;
+    next.Attach(imagetest::ToBitmap(other));
+    view.SetImage(next.Get(), SizeF(2.0f, 2.0f));
+    EXPECT_EQ("", DiffersFromAFullRepaint()) << "another image, scrolled";
 }
 
 }  // namespace
