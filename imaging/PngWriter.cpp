@@ -19,6 +19,8 @@ namespace {
 
 // A strip is worth a thread of its own from this many bytes of filtered rows on.
 const size_t MinimumStripBytes = 128 * 1024;
+// Pixels are read in bands of about this many bytes while their colours are counted.
+const UINT BandBytes = 64 * 1024;
 
 struct PixelBufferFree {
     void operator()(BYTE* buffer) const { processAllocator.free(buffer); }
@@ -46,6 +48,86 @@ struct Magnitudes {
 };
 const Magnitudes magnitude;
 
+// What the file holds per pixel: grey levels, indices into a palette, or red, green and blue.
+enum class Kind { Grey, Palette, Rgb };
+
+// The distinct colours of an image in the order they are first seen, while there are no more
+// than a palette holds; an index of each for the rows. Pixels are read as 0xRRGGBB.
+class Colours {
+public:
+    static const UINT Most = 256;
+
+    Colours() { std::fill(keys, keys + Slots, Empty); }
+
+    bool TooMany() const { return tooMany; }
+    UINT Count() const { return count; }
+    uint32_t At(UINT i) const { return list[i]; }
+
+    // Takes in rows of 24bppBGR pixels; gives up (TooMany) at the first colour past Most.
+    void Scan(const BYTE* rows, UINT stride, UINT width, UINT height)
+    {
+        for (UINT y = 0; y < height && !tooMany; ++y) {
+            const BYTE* p = rows + size_t(y) * stride;
+            const BYTE* end = p + size_t(width) * 3;
+            // Screens are mostly runs of one colour: only a change is looked up.
+            for (; p != end; p += 3) {
+                const uint32_t c = Pixel(p);
+                if (c != last) {
+                    last = c;
+                    if (!Add(c)) {
+                        tooMany = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    // The index of a colour that was seen (0 for any other).
+    BYTE IndexOf(uint32_t c) const
+    {
+        UINT slot = Slot(c);
+        while (keys[slot] != c && keys[slot] != Empty) {
+            slot = (slot + 1) & (Slots - 1);
+        }
+        return index[slot];
+    }
+
+    static uint32_t Pixel(const BYTE* bgr) { return uint32_t(bgr[0]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[2]) << 16; }
+
+private:
+    // Four slots per colour keep the probes short; no pixel is ever Empty (24 bits).
+    static const UINT Slots = 4 * Most;
+    static const uint32_t Empty = 0xFFFFFFFFu;
+
+    static UINT Slot(uint32_t c) { return (c * 2654435761u) >> 22; }
+
+    bool Add(uint32_t c)
+    {
+        UINT slot = Slot(c);
+        while (keys[slot] != Empty) {
+            if (keys[slot] == c) {
+                return true;
+            }
+            slot = (slot + 1) & (Slots - 1);
+        }
+        if (count == Most) {
+            return false;
+        }
+        keys[slot] = c;
+        index[slot] = BYTE(count);
+        list[count++] = c;
+        return true;
+    }
+
+    uint32_t keys[Slots];
+    BYTE index[Slots];
+    uint32_t list[Most];
+    UINT count = 0;
+    uint32_t last = Empty;
+    bool tooMany = false;
+};
+
 // One strip of rows: filtered, compressed and checked on a thread of its own.
 // The pixels the strips read: the threads are started while the pixels are still being
 // read (starting a thread costs about as much as reading a screen), and wait for ready.
@@ -53,7 +135,11 @@ struct SharedPixels {
     const BYTE* data = nullptr;
     UINT stride = 0;
     Event ready;
-    bool cancelled = false;  // written before ready is set, read after it
+    // Written before ready is set, read after it.
+    bool cancelled = false;
+    Kind kind = Kind::Rgb;
+    UINT depth = 8;  // bits per sample
+    const Colours* colours = nullptr;  // for a palette
 };
 
 // Sets ready on every path, as cancelled unless the pixels were read: no thread is left
@@ -118,31 +204,110 @@ public:
     bool failed = false;
 
 private:
-    // Row y in RGB order.
-    void Row(UINT y, BYTE* rgb) const
+    size_t RowBytes() const
+    {
+        return shared.kind == Kind::Rgb ? size_t(width) * 3 : (size_t(width) * shared.depth + 7) / 8;
+    }
+
+    // Row y as the file holds it: RGB order, or samples of depth bits packed from the top bit.
+    void Row(UINT y, BYTE* out) const
     {
         const BYTE* bgr = shared.data + size_t(y) * shared.stride;
+        switch (shared.kind) {
+        case Kind::Rgb:
+            for (UINT x = 0; x < width; ++x) {
+                out[3 * x] = bgr[3 * x + 2];
+                out[3 * x + 1] = bgr[3 * x + 1];
+                out[3 * x + 2] = bgr[3 * x];
+            }
+            break;
+        case Kind::Grey: {
+            const UINT shift = 8 - shared.depth;
+            Pack(bgr, out, [shift](const BYTE* p) { return UINT(p[0] >> shift); });
+            break;
+        }
+        case Kind::Palette: {
+            const Colours& colours = *shared.colours;
+            uint32_t last = Colours::Pixel(bgr);
+            UINT index = colours.IndexOf(last);
+            Pack(bgr, out, [&](const BYTE* p) {
+                const uint32_t c = Colours::Pixel(p);
+                if (c != last) {
+                    last = c;
+                    index = colours.IndexOf(c);
+                }
+                return index;
+            });
+            break;
+        }
+        }
+    }
+
+    template <class Sample>
+    void Pack(const BYTE* bgr, BYTE* out, Sample sample) const
+    {
+        const UINT depth = shared.depth;
+        if (depth == 8) {
+            for (UINT x = 0; x < width; ++x) {
+                out[x] = BYTE(sample(bgr + 3 * x));
+            }
+            return;
+        }
+        const UINT perByte = 8 / depth;
+        UINT byte = 0, held = 0;
         for (UINT x = 0; x < width; ++x) {
-            rgb[3 * x] = bgr[3 * x + 2];
-            rgb[3 * x + 1] = bgr[3 * x + 1];
-            rgb[3 * x + 2] = bgr[3 * x];
+            byte = (byte << depth) | sample(bgr + 3 * x);
+            if (++held == perByte) {
+                *out++ = BYTE(byte);
+                byte = 0;
+                held = 0;
+            }
+        }
+        if (held != 0) {
+            *out = BYTE(byte << (depth * (perByte - held)));
         }
     }
 
     void Filter()
     {
-        const size_t rowBytes = size_t(width) * 3;
+        switch (shared.kind) {
+        case Kind::Rgb:
+            FilterRows<3>(true);
+            break;
+        case Kind::Grey:
+            FilterRows<1>(shared.depth == 8);
+            break;
+        case Kind::Palette:
+            FilterRows<1>(false);
+            break;
+        }
+    }
+
+    // Step: bytes per pixel, the distance to the left neighbour. Indices and samples packed
+    // below a byte are not amounts whose differences are small: their rows are left unfiltered.
+    template <size_t Step>
+    void FilterRows(bool adaptive)
+    {
+        const size_t rowBytes = RowBytes();
         filtered.resize((rowBytes + 1) * (endRow - firstRow));
+        BYTE* out = filtered.data();
+        if (!adaptive) {
+            for (UINT y = firstRow; y < endRow; ++y) {
+                *out++ = 0;
+                Row(y, out);
+                out += rowBytes;
+            }
+            return;
+        }
         std::vector<BYTE> previous(rowBytes, 0), current(rowBytes);
         if (firstRow > 0) {
             Row(firstRow - 1, previous.data());
         }
-        BYTE* out = filtered.data();
         for (UINT y = firstRow; y < endRow; ++y) {
             Row(y, current.data());
-            const int best = ChooseFilter(current.data(), previous.data(), rowBytes);
+            const int best = ChooseFilter<Step>(current.data(), previous.data(), rowBytes);
             *out++ = BYTE(best);
-            ApplyFilter(best, current.data(), previous.data(), rowBytes, out);
+            ApplyFilter<Step>(best, current.data(), previous.data(), rowBytes, out);
             out += rowBytes;
             previous.swap(current);
         }
@@ -150,10 +315,11 @@ private:
 
     // The filter whose bytes, read as signed differences, have the smallest sum: the smaller
     // they are, the better they pack. The first pixel has no left neighbour (nor its upper one).
+    template <size_t Step>
     static int ChooseFilter(const BYTE* x, const BYTE* b, size_t size)
     {
         uint32_t none = 0, sub = 0, up = 0, average = 0, paeth = 0;
-        const size_t first = std::min<size_t>(size, 3);
+        const size_t first = std::min<size_t>(size, Step);
         for (size_t i = 0; i < first; ++i) {
             none += magnitude.of[x[i]];
             sub += magnitude.of[x[i]];
@@ -162,7 +328,7 @@ private:
             paeth += magnitude.of[BYTE(x[i] - b[i])];
         }
         for (size_t i = first; i < size; ++i) {
-            const int a = x[i - 3], c = b[i - 3];
+            const int a = x[i - Step], c = b[i - Step];
             none += magnitude.of[x[i]];
             sub += magnitude.of[BYTE(x[i] - a)];
             up += magnitude.of[BYTE(x[i] - b[i])];
@@ -173,9 +339,10 @@ private:
         return int(std::min_element(sums, sums + 5) - sums);
     }
 
+    template <size_t Step>
     static void ApplyFilter(int filter, const BYTE* x, const BYTE* b, size_t size, BYTE* out)
     {
-        const size_t first = std::min<size_t>(size, 3);
+        const size_t first = std::min<size_t>(size, Step);
         switch (filter) {
         case 0:
             std::copy(x, x + size, out);
@@ -183,7 +350,7 @@ private:
         case 1:
             std::copy(x, x + first, out);
             for (size_t i = first; i < size; ++i) {
-                out[i] = BYTE(x[i] - x[i - 3]);
+                out[i] = BYTE(x[i] - x[i - Step]);
             }
             break;
         case 2:
@@ -196,7 +363,7 @@ private:
                 out[i] = BYTE(x[i] - (b[i] >> 1));
             }
             for (size_t i = first; i < size; ++i) {
-                out[i] = BYTE(x[i] - ((x[i - 3] + b[i]) >> 1));
+                out[i] = BYTE(x[i] - ((x[i - Step] + b[i]) >> 1));
             }
             break;
         default:
@@ -204,7 +371,7 @@ private:
                 out[i] = BYTE(x[i] - b[i]);
             }
             for (size_t i = first; i < size; ++i) {
-                out[i] = BYTE(x[i] - Paeth(x[i - 3], b[i], b[i - 3]));
+                out[i] = BYTE(x[i] - Paeth(x[i - Step], b[i], b[i - Step]));
             }
             break;
         }
@@ -271,6 +438,51 @@ private:
     std::vector<BYTE> bytes;
 };
 
+// The smallest depth of 1, 2, 4 or 8 bits whose indices reach count colours.
+UINT PaletteDepth(UINT count)
+{
+    return count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
+}
+
+// The smallest depth whose grey levels hold every one of these exactly (a level at depth d
+// is a multiple of 255 / (2^d - 1)), 0 when one is not grey.
+UINT GreyDepth(const Colours& colours)
+{
+    UINT depth = 1;
+    for (UINT i = 0; i < colours.Count(); ++i) {
+        const uint32_t c = colours.At(i);
+        const UINT level = c & 0xFF;
+        if (((c >> 8) & 0xFF) != level || (c >> 16) != level) {
+            return 0;
+        }
+        while (level % (255 / ((1u << depth) - 1)) != 0) {
+            depth *= 2;
+        }
+    }
+    return depth;
+}
+
+// Grey when every pixel is grey, a palette when it has a smaller depth than the grey levels
+// need or some pixel is not grey, RGB past the palette's 256 colours.
+void ChooseKind(const Colours& colours, SharedPixels& shared)
+{
+    if (colours.TooMany()) {
+        shared.kind = Kind::Rgb;
+        shared.depth = 8;
+        return;
+    }
+    const UINT grey = GreyDepth(colours);
+    const UINT palette = PaletteDepth(colours.Count());
+    if (grey != 0 && grey <= palette) {
+        shared.kind = Kind::Grey;
+        shared.depth = grey;
+    } else {
+        shared.kind = Kind::Palette;
+        shared.depth = palette;
+        shared.colours = &colours;
+    }
+}
+
 }  // namespace
 
 void Write(IWICBitmapSource* source, IStream* stream, UINT wanted)
@@ -288,6 +500,7 @@ void Write(IWICBitmapSource* source, IStream* stream, UINT wanted)
     const UINT stride = WIC::GetStride(width, 24);
     const UINT bytes = WIC::GetBufferSize(stride, height);
     std::unique_ptr<BYTE, PixelBufferFree> pixels(static_cast<BYTE*>(processAllocator.allocate(bytes, false)));
+    std::unique_ptr<Colours> colours(CheckAlloc(new (std::nothrow) Colours));
     SharedPixels shared;
     shared.data = pixels.get();
     shared.stride = stride;
@@ -320,7 +533,18 @@ void Write(IWICBitmapSource* source, IStream* stream, UINT wanted)
                 here.push_back(jobs[i].get());
             }
         }
-        CheckHr(source->CopyPixels(nullptr, stride, bytes, pixels.get()));
+        // Read in bands that stay in the cache while their colours are counted; once there
+        // are too many for a palette, the rest in one piece.
+        const UINT bandRows = std::max<UINT>(1, BandBytes / stride);
+        for (UINT y = 0; y < height;) {
+            const UINT rows = colours->TooMany() ? height - y : std::min(bandRows, height - y);
+            const WICRect band = {0, INT(y), INT(width), INT(rows)};
+            BYTE* at = pixels.get() + size_t(y) * stride;
+            CheckHr(source->CopyPixels(&band, stride, stride * rows, at));
+            colours->Scan(at, stride, width, rows);
+            y += rows;
+        }
+        ChooseKind(*colours, shared);
         release.Read();
         for (Strip* strip : here) {
             strip->Work();
@@ -353,9 +577,19 @@ void Write(IWICBitmapSource* source, IStream* stream, UINT wanted)
         BYTE header[13] = {};
         Put32(header, width);
         Put32(header + 4, height);
-        header[8] = 8;  // bits per sample
-        header[9] = 2;  // RGB
+        header[8] = BYTE(shared.depth);  // bits per sample
+        header[9] = shared.kind == Kind::Grey ? 0 : shared.kind == Kind::Palette ? 3 : 2;
         file.Chunk("IHDR", header, sizeof header);
+        if (shared.kind == Kind::Palette) {
+            BYTE palette[3 * Colours::Most];
+            for (UINT i = 0; i < colours->Count(); ++i) {
+                const uint32_t c = colours->At(i);
+                palette[3 * i] = BYTE(c >> 16);
+                palette[3 * i + 1] = BYTE(c >> 8);
+                palette[3 * i + 2] = BYTE(c);
+            }
+            file.Chunk("PLTE", palette, 3 * size_t(colours->Count()));
+        }
         if (dpiX > 0 && dpiY > 0) {
             // Pixels per metre, rounded, as the platform's encoder writes them.
             BYTE physical[9];

@@ -220,6 +220,126 @@ TEST(PngWriter, AFailedReadRaisesItsCode)
     EXPECT_EQ(failing.refs, 1u);
 }
 
+// Every pixel drawn from the colours, by a fixed random choice; the colours themselves each
+// appear at least once (the first pixels).
+Image FromColours(UINT width, UINT height, const std::vector<uint32_t>& colours, uint32_t seed = 1)
+{
+    Image image = MakeImage(width, height);
+    uint32_t state = seed;
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        image.pixels[i] = 0xFF000000u | colours[i < colours.size() ? i : (state >> 8) % colours.size()];
+    }
+    return image;
+}
+
+// n colours that are not grey, all different.
+std::vector<uint32_t> Colourful(UINT n)
+{
+    std::vector<uint32_t> colours;
+    for (UINT i = 0; i < n; ++i) {
+        colours.push_back(Bgra(BYTE(i * 7), BYTE(255 - i), BYTE(i % 3 == 0 ? 200 : 40)) & 0xFFFFFF);
+    }
+    return colours;
+}
+
+std::vector<uint32_t> Greys(std::vector<BYTE> levels)
+{
+    std::vector<uint32_t> colours;
+    for (BYTE level : levels) {
+        colours.push_back(Bgra(level, level, level) & 0xFFFFFF);
+    }
+    return colours;
+}
+
+// Levels 0, 255 / (2^depth - 1), ..., 255.
+std::vector<BYTE> Levels(UINT depth)
+{
+    std::vector<BYTE> levels;
+    const UINT step = 255 / ((1u << depth) - 1);
+    for (UINT v = 0; v <= 255; v += step) {
+        levels.push_back(BYTE(v));
+    }
+    return levels;
+}
+
+// The smallest kind that holds the pixels, read back by the platform's decoder pixel for pixel
+// with the resolution written: grey at the fewest bits that hold its levels, a palette at the
+// fewest bits that reach its colours (and over grey when that takes fewer bits), RGB past 256
+// colours. Odd widths leave part of the last byte of a row; large images are cut into strips.
+TEST(PngWriter, EachKindHoldsThePixelsAtTheFewestBits)
+{
+    enum { Grey = 0, Rgb = 2, Palette = 3 };
+    std::vector<uint32_t> full = Colourful(256);
+    Image lastPixelNew = FromColours(301, 203, full, 5);
+    lastPixelNew.pixels.back() = 0xFF0A0B0Cu;  // the 257th colour, in the last band read
+    Image lateColours = FromColours(640, 400, Colourful(20), 8);
+    for (size_t i = 0; i < 640 * 300; ++i) {
+        lateColours.pixels[i] = 0xFF336699u;  // one colour for many bands, the rest at the end
+    }
+    Image greyRamp = MakeImage(300, 120);
+    for (UINT y = 0; y < greyRamp.height; ++y) {
+        for (UINT x = 0; x < greyRamp.width; ++x) {
+            const BYTE level = BYTE((x + y) * 255 / 420);
+            greyRamp.at(x, y) = Bgra(level, level, level);
+        }
+    }
+    const struct {
+        const char* name;
+        Image image;
+        BYTE type;
+        BYTE depth;
+        size_t paletteSize;
+    } cases[] = {
+        {"black only", MakeImage(13, 5, 0xFF000000u), Grey, 1, 0},
+        {"black and white", FromColours(13, 7, Greys({0, 255})), Grey, 1, 0},
+        {"four grey levels", FromColours(13, 7, Greys(Levels(2))), Grey, 2, 0},
+        {"sixteen grey levels", FromColours(11, 9, Greys(Levels(4))), Grey, 4, 0},
+        {"a grey ramp", greyRamp, Grey, 8, 0},
+        {"one mid grey", MakeImage(9, 4, 0xFF808080u), Palette, 1, 1},
+        {"three odd greys", FromColours(17, 9, Greys({10, 100, 200})), Palette, 2, 3},
+        {"black, white and a mid grey", FromColours(17, 9, Greys({0, 255, 128})), Palette, 2, 3},
+        {"1 colour", MakeImage(9, 4, 0xFF2060A0u), Palette, 1, 1},
+        {"2 colours", FromColours(37, 23, Colourful(2)), Palette, 1, 2},
+        {"3 colours", FromColours(37, 23, Colourful(3)), Palette, 2, 3},
+        {"4 colours", FromColours(37, 23, Colourful(4)), Palette, 2, 4},
+        {"5 colours", FromColours(37, 23, Colourful(5)), Palette, 4, 5},
+        {"16 colours", FromColours(37, 23, Colourful(16)), Palette, 4, 16},
+        {"17 colours", FromColours(37, 23, Colourful(17)), Palette, 8, 17},
+        {"256 colours", FromColours(37, 23, full), Palette, 8, 256},
+        {"256 colours with greys among them", FromColours(37, 23, Greys(Levels(8))), Grey, 8, 0},
+        {"5 colours in strips", FromColours(1000, 700, Colourful(5), 3), Palette, 4, 5},
+        {"colours after many bands of one", lateColours, Palette, 8, 21},
+        {"257 colours", FromColours(37, 23, Colourful(257)), Rgb, 8, 0},
+        {"257th colour in the last pixel", lastPixelNew, Rgb, 8, 0},
+        {"smooth colours", Smooth(300, 200), Rgb, 8, 0},
+        {"noise", NoiseImage(97, 61, 3, true), Rgb, 8, 0},
+    };
+    for (const auto& c : cases) {
+        for (UINT strips : {1u, 0u}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", strips " << strips);
+            const Written back = RoundTrip(c.image, strips, 144.0);
+            const auto chunks = Chunks(back.file);
+            ASSERT_GE(chunks.size(), 2u);
+            ASSERT_EQ(chunks[0].first, "IHDR");
+            ASSERT_EQ(chunks[0].second.size(), 13u);
+            EXPECT_EQ(chunks[0].second[8], c.depth);
+            EXPECT_EQ(chunks[0].second[9], c.type);
+            // The palette, when there is one, follows the header and has one entry per colour.
+            const bool palette = chunks[1].first == "PLTE";
+            EXPECT_EQ(palette, c.paletteSize != 0);
+            if (palette) {
+                EXPECT_EQ(chunks[1].second.size(), 3 * c.paletteSize);
+            }
+            ASSERT_EQ(back.image.width, c.image.width);
+            ASSERT_EQ(back.image.height, c.image.height);
+            EXPECT_TRUE(back.image.pixels == c.image.pixels);
+            EXPECT_NEAR(back.dpiX, 144.0, 0.02);
+            EXPECT_NEAR(back.dpiY, 144.0, 0.02);
+        }
+    }
+}
+
 TEST(Deflate, ChecksumsOfPiecesJoinToTheChecksumOfTheWhole)
 {
     std::vector<BYTE> data(200000);
