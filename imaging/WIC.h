@@ -49,7 +49,8 @@ IWICBitmapClipper* CreateClipper(IWICBitmapSource* source, const WICRect& rect);
 // this returns.
 IWICBitmapFrameDecode* DecodeFirstFrame(const wstring& fileName);
 
-// Writes the image as 24-bit BGR with the container's default settings. The file is written
+// Writes the image as 24-bit BGR with the container's default settings (a PNG file in the
+// smallest kind that holds those pixels: grey, a palette or RGB). The file is written
 // under a temporary name in the same folder and moved over fileName only once it is complete,
 // so a failed encode leaves any earlier file as it was and no partial file behind.
 void EncodeImage(const GUID& container, const BitmapSource& source, const wstring& fileName);

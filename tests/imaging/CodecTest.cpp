@@ -187,7 +187,7 @@ TEST_F(CodecTest, RoundTripsWriteOpaque24BitFiles)
     EXPECT_EQ(BYTE(bmp[28]), 24);
 }
 
-TEST_F(CodecTest, IndexedGreyAnd16BitSourcesAreSavedAs24Bit)
+TEST_F(CodecTest, IndexedGreyAnd16BitSourcesAreSavedWithTheirColours)
 {
     ComPtr<IWICImagingFactory> factory;
     factory.Attach(WIC::CreateImagingFactory());
@@ -205,16 +205,23 @@ TEST_F(CodecTest, IndexedGreyAnd16BitSourcesAreSavedAs24Bit)
         {greyBitmap, {Bgra(0, 0, 0), Bgra(85, 85, 85), Bgra(170, 170, 170), Bgra(255, 255, 255)}},
         {wordBitmap, {Bgra(0, 0, 255), Bgra(0, 255, 0), Bgra(255, 0, 0), Bgra(255, 255, 255)}},
     };
+    // A PNG file takes the smallest kind that holds the pixels (here 2 bits a pixel), the
+    // others 24 bits.
+    const struct { const GUID* container; const wchar_t* name; bool wide; } files[] = {
+        {&GUID_ContainerFormatPng, L"i.png", false},
+        {&GUID_ContainerFormatBmp, L"i.bmp", true},
+    };
     for (const auto& c : cases) {
         const WIC::BitmapSource source(c.bitmap);
-        ASSERT_EQ(CodeOf([&] { WIC::EncodeImage(GUID_ContainerFormatPng, source, wstring(Path(L"i.png").c_str())); }),
-                  0u);
-        ComPtr<IWICBitmapFrameDecode> frame;
-        frame.Attach(Decode(Path(L"i.png")));
-        EXPECT_TRUE(IsEqualGUID(FormatOf(frame.Get()), GUID_WICPixelFormat24bppBGR));
-        const Image back = FromSource(frame.Get());
-        for (UINT x = 0; x < 4; ++x) {
-            EXPECT_EQ(back.at(x, 0), c.expected[x]) << x;
+        for (const auto& f : files) {
+            ASSERT_EQ(CodeOf([&] { WIC::EncodeImage(*f.container, source, wstring(Path(f.name).c_str())); }), 0u);
+            ComPtr<IWICBitmapFrameDecode> frame;
+            frame.Attach(Decode(Path(f.name)));
+            EXPECT_EQ(IsEqualGUID(FormatOf(frame.Get()), GUID_WICPixelFormat24bppBGR), f.wide);
+            const Image back = FromSource(frame.Get());
+            for (UINT x = 0; x < 4; ++x) {
+                EXPECT_EQ(back.at(x, 0), c.expected[x]) << x;
+            }
         }
     }
 }
