@@ -11,8 +11,8 @@
 // resolution in a pHYs chunk as the platform's encoder writes it. The rows are cut into
 // strips that are filtered and compressed side by side, one per processor, and joined into
 // one zlib stream, each strip in an IDAT chunk of its own: a whole screen takes a fraction of
-// the time of one compressor. Failures raise
-// Exception (8 when memory runs out, the HRESULT of a failed read or write).
+// the time of one compressor. Failures raise Exception (8 when memory runs out, the HRESULT
+// of a failed read or write).
 namespace PngWriter {
 
 // The most strips (and threads) one image is cut into, whatever the caller asks for.
