@@ -7,7 +7,7 @@ namespace Deflate {
 
 namespace {
 
-const int WindowSize = 32768;
+const int WindowSize = int(Reach);
 const int WindowMask = WindowSize - 1;
 const int HashBits = 15;
 const int MinMatch = 3;
@@ -22,8 +22,9 @@ const int MaxLazy = 16;
 // short matches do: matches shorter than 6 are left as literals (the "filtered" strategy of
 // the usual compressor, and what image encoders ask of it).
 const int MinUsefulMatch = 6;
-// Symbols per block: long enough for the code tables to pay, short enough to follow changes.
-const size_t BlockSymbols = 16384;
+// Symbols per block: long enough for the code tables to pay (on noisy rows, where nearly
+// every byte is a symbol, a table is a few hundred bytes), short enough to follow changes.
+const size_t BlockSymbols = 65536;
 
 const int LengthCodes = 29;
 const int LiteralCodes = 286;
@@ -275,16 +276,22 @@ void RunLengths(const uint8_t* lengths, int count, std::vector<LengthRun>& runs)
 
 class Compressor {
 public:
-    Compressor(const BYTE* data, size_t size, std::vector<BYTE>& out)
-        : data(data), size(size), bits(out), head(size_t(1) << HashBits, -1), previous(WindowSize, -1)
+    // data[0, begin) comes before the piece: only searched, never sent.
+    Compressor(const BYTE* data, size_t size, size_t begin, std::vector<BYTE>& out)
+        : data(data), size(size), begin(begin), bits(out), head(size_t(1) << HashBits, -1), previous(WindowSize, -1)
     {
         symbols.resize(BlockSymbols);
     }
 
     void Run(bool last)
     {
-        size_t i = 0;
-        size_t blockStart = 0;
+        // Only the last window of what comes before can be reached.
+        for (size_t p = begin > WindowSize ? begin - WindowSize : 0; p < begin; ++p) {
+            Insert(p);
+        }
+        inserted = begin;
+        size_t i = begin;
+        size_t blockStart = begin;
         while (i < size) {
             int distance = 0;
             int length = Match(i, &distance);
@@ -527,6 +534,7 @@ private:
 
     const BYTE* data;
     size_t size;
+    size_t begin;
     BitWriter bits;
     std::vector<int32_t> head;
     std::vector<int32_t> previous;
@@ -540,7 +548,12 @@ private:
 
 void CompressPiece(const BYTE* data, size_t size, bool last, std::vector<BYTE>& out)
 {
-    Compressor compressor(data, size, out);
+    CompressPiece(data, size, 0, last, out);
+}
+
+void CompressPiece(const BYTE* data, size_t size, size_t before, bool last, std::vector<BYTE>& out)
+{
+    Compressor compressor(data - before, before + size, before, out);
     compressor.Run(last);
 }
 

@@ -21,6 +21,8 @@ namespace {
 const size_t MinimumStripBytes = 128 * 1024;
 // Pixels are read in bands of about this many bytes while their colours are counted.
 const UINT BandBytes = 64 * 1024;
+// An image of a palette or grey levels gets a strip for this many changes of colour.
+const uint64_t ChangesPerStrip = 40000;
 
 struct PixelBufferFree {
     void operator()(BYTE* buffer) const { processAllocator.free(buffer); }
@@ -61,6 +63,8 @@ public:
 
     bool TooMany() const { return tooMany; }
     UINT Count() const { return count; }
+    // Where a pixel differs from the one before it (while there were no more than Most).
+    uint64_t Changes() const { return changes; }
     uint32_t At(UINT i) const { return list[i]; }
 
     // Takes in rows of 24bppBGR pixels; gives up (TooMany) at the first colour past Most.
@@ -74,6 +78,7 @@ public:
                 const uint32_t c = Pixel(p);
                 if (c != last) {
                     last = c;
+                    ++changes;
                     if (!Add(c)) {
                         tooMany = true;
                         break;
@@ -125,6 +130,7 @@ private:
     uint32_t list[Most];
     UINT count = 0;
     uint32_t last = Empty;
+    uint64_t changes = 0;
     bool tooMany = false;
 };
 
@@ -140,6 +146,8 @@ struct SharedPixels {
     Kind kind = Kind::Rgb;
     UINT depth = 8;  // bits per sample
     const Colours* colours = nullptr;  // for a palette
+    UINT height = 0;
+    UINT pieces = 1;  // strips that have rows; the others are left empty
 };
 
 // Sets ready on every path, as cancelled unless the pixels were read: no thread is left
@@ -169,8 +177,7 @@ private:
 
 class Strip : public SafeThread {
 public:
-    Strip(const SharedPixels& shared, UINT width, UINT firstRow, UINT endRow, bool last)
-        : shared(shared), width(width), firstRow(firstRow), endRow(endRow), last(last) {}
+    Strip(const SharedPixels& shared, UINT width, UINT number) : shared(shared), width(width), number(number) {}
     ~Strip() override { stop(); }
 
     DWORD run(UINT_PTR) override
@@ -184,11 +191,23 @@ public:
 
     void Work()
     {
+        if (number >= shared.pieces) {
+            return;
+        }
+        firstRow = UINT(uint64_t(shared.height) * number / shared.pieces);
+        endRow = UINT(uint64_t(shared.height) * (number + 1) / shared.pieces);
         try {
+            // The rows just before the strip are filtered again (as the strip before filters
+            // them) for the compressor to search: repeats across the cut still pack.
+            const size_t rowBytes = RowBytes() + 1;
+            const UINT before = UINT(std::min<uint64_t>(firstRow, (Deflate::Reach + rowBytes - 1) / rowBytes));
+            firstRow -= before;
             Filter();
-            Deflate::CompressPiece(filtered.data(), filtered.size(), last, compressed);
-            adler = Deflate::Adler32(1, filtered.data(), filtered.size());
-            filteredSize = filtered.size();
+            const size_t history = before * rowBytes;
+            const BYTE* own = filtered.data() + history;
+            filteredSize = filtered.size() - history;
+            Deflate::CompressPiece(own, filteredSize, history, number + 1 == shared.pieces, compressed);
+            adler = Deflate::Adler32(1, own, filteredSize);
             std::vector<BYTE>().swap(filtered);
             static const BYTE type[4] = {'I', 'D', 'A', 'T'};
             crc = Crc32(Crc32(0, type, 4), compressed.data(), compressed.size());
@@ -379,9 +398,9 @@ private:
 
     const SharedPixels& shared;
     UINT width;
-    UINT firstRow;
-    UINT endRow;
-    bool last;
+    UINT number;  // of the strip, from 0
+    UINT firstRow = 0;
+    UINT endRow = 0;
     std::vector<BYTE> filtered;
 };
 
@@ -505,6 +524,7 @@ void Write(IWICBitmapSource* source, IStream* stream, UINT wanted)
     shared.data = pixels.get();
     shared.stride = stride;
     shared.ready.create();
+    shared.height = height;
 
     UINT strips = std::min(wanted, MaximumStrips);
     if (strips == 0) {
@@ -520,9 +540,7 @@ void Write(IWICBitmapSource* source, IStream* stream, UINT wanted)
         // that nothing owns yet.
         jobs.reserve(strips);
         for (UINT i = 0; i < strips; ++i) {
-            const UINT first = UINT(uint64_t(height) * i / strips);
-            const UINT end = UINT(uint64_t(height) * (i + 1) / strips);
-            jobs.emplace_back(CheckAlloc(new (std::nothrow) Strip(shared, width, first, end, i + 1 == strips)));
+            jobs.emplace_back(CheckAlloc(new (std::nothrow) Strip(shared, width, i)));
         }
         ReadyOnExit release(shared);
         // The first strip is this thread's own; a thread that cannot start leaves its strip
@@ -545,6 +563,11 @@ void Write(IWICBitmapSource* source, IStream* stream, UINT wanted)
             y += rows;
         }
         ChooseKind(*colours, shared);
+        // Few changes of colour pack fast, and every cut costs a block's code tables: such
+        // an image is cut into fewer strips.
+        shared.pieces = shared.kind == Kind::Rgb
+                            ? strips
+                            : UINT(std::max<uint64_t>(1, std::min<uint64_t>(strips, colours->Changes() / ChangesPerStrip)));
         release.Read();
         for (Strip* strip : here) {
             strip->Work();
@@ -558,6 +581,7 @@ void Write(IWICBitmapSource* source, IStream* stream, UINT wanted)
         throw Exception(ERROR_NOT_ENOUGH_MEMORY);
     }
     pixels.reset();
+    jobs.resize(shared.pieces);
     DWORD adler = 1;
     for (const auto& job : jobs) {
         if (job->failed) {

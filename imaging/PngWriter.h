@@ -9,9 +9,10 @@
 // 8-bit RGB otherwise. No interlace; rows of bytes of amounts (RGB, 8-bit grey) filtered by
 // the filter that leaves the smallest sum of differences, the others unfiltered; the
 // resolution in a pHYs chunk as the platform's encoder writes it. The rows are cut into
-// strips that are filtered and compressed side by side, one per processor, and joined into
-// one zlib stream, each strip in an IDAT chunk of its own: a whole screen takes a fraction of
-// the time of one compressor. Failures raise Exception (8 when memory runs out, the HRESULT
+// strips that are filtered and compressed side by side, one per processor (fewer for an image
+// of a palette or grey levels with few changes of colour, which packs fast), and joined into
+// one zlib stream, each strip in an IDAT chunk of its own; a strip's back references reach
+// into the rows before it. A whole screen takes a fraction of the time of one compressor. Failures raise Exception (8 when memory runs out, the HRESULT
 // of a failed read or write).
 namespace PngWriter {
 

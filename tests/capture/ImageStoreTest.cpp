@@ -906,7 +906,8 @@ TEST_F(ImageStoreTest, CopyThenPasteKeepsThePixelsOfA24BitImage)
 {
     ImageStore store;
     const Image image = NoiseImage(13, 7, 7, true);  // odd width: padded rows
-    Load(store, image);
+    // A BMP file: a PNG file of so few colours would be read back with a palette.
+    Load(store, image, 96.0, 96.0, GUID_ContainerFormatBmp);
     ASSERT_EQ(24u, WIC::GetFormatBitsPerPixel([&] {
                   IWICBitmapSource* s = store.Compose(false, nullptr);
                   WICPixelFormatGUID f;

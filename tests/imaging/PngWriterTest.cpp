@@ -147,6 +147,25 @@ TEST(PngWriter, FilesAreSmall)
     EXPECT_LT(RoundTrip(NoiseImage(512, 512, 4, true), 0).bytes, 512u * 512 * 3 * 101 / 100);
 }
 
+// Rows that repeat across the cuts between strips pack as they would in one piece: a strip
+// reaches back into the rows before it. Here a band of 40 rows of noise (24 KB, within reach)
+// repeats down the image; each strip starting afresh would send the band again as it is.
+TEST(PngWriter, RepeatsAcrossTheCutsBetweenStripsStillPack)
+{
+    const Image band = NoiseImage(200, 40, 6, true);
+    Image image = MakeImage(200, 960);
+    for (UINT y = 0; y < image.height; ++y) {
+        for (UINT x = 0; x < image.width; ++x) {
+            image.at(x, y) = band.at(x, y % band.height);
+        }
+    }
+    const Written whole = RoundTrip(image, 1);
+    const Written cut = RoundTrip(image, 8);
+    EXPECT_TRUE(cut.image.pixels == image.pixels);
+    EXPECT_LT(whole.bytes, 200u * 40 * 3 * 3 / 2);
+    EXPECT_LT(cut.bytes, whole.bytes + 1000) << "one piece " << whole.bytes;
+}
+
 // Pixels per metre, rounded to the nearest whole number as the platform's encoder writes them:
 // one pixel per metre off is a different resolution to the programs that read the file.
 TEST(PngWriter, ResolutionIsWrittenAsThePlatformsEncoderWritesIt)
