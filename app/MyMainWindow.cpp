@@ -10,6 +10,7 @@
 #include "app/StatusText.h"
 #include "app/Warning.h"
 #include "capture/ElementFinder.h"
+#include "capture/TargetWindow.h"
 #include "capture/WindowBounds.h"
 #include "foundation/Check.h"
 #include "imaging/ClipboardDib.h"
@@ -35,28 +36,6 @@ HINSTANCE Module()
     return GetModuleHandleW(nullptr);
 }
 
-bool IsTopmost(HWND window)
-{
-    return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-}
-
-void SetTopmost(HWND window, bool topmost)
-{
-    SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-}
-
-wstring WindowText(HWND window)
-{
-    int length = GetWindowTextLengthW(window);
-    std::unique_ptr<wchar_t[]> text(new (std::nothrow) wchar_t[length + 1]);
-    if (!text) {
-        return wstring();
-    }
-    text[0] = L'\0';
-    GetWindowTextW(window, text.get(), length + 1);
-    return wstring(text.get());
-}
-
 // The unit commands 1204-1207 in order: the view's unit mode and the reference resolution
 // the mode scales to (0 for none).
 const struct {
@@ -75,27 +54,6 @@ const struct {
     {ID_CAPTURE_TOPWINDOW, 3, IDS_TIP_TOPWINDOW}, {ID_CAPTURE_WINDOW, 4, IDS_TIP_WINDOW},
     {ID_CAPTURE_ELEMENT, 5, IDS_TIP_ELEMENT},     {ID_CAPTURE_SCREEN, 6, IDS_TIP_SCREEN},
     {0, 0, 0},                                    {ID_VIEW_HIDE, 7, IDS_TIP_HIDE},
-};
-
-// A window that is not topmost is made so for the grab, and made non-topmost again after it,
-// also when the grab fails.
-class TopmostForGrab {
-public:
-    TopmostForGrab(HWND window, bool wanted) : window(wanted && window != nullptr && !IsTopmost(window) ? window : nullptr)
-    {
-        if (this->window != nullptr) {
-            SetTopmost(this->window, true);
-        }
-    }
-    ~TopmostForGrab()
-    {
-        if (window != nullptr) {
-            SetTopmost(window, false);
-        }
-    }
-
-private:
-    HWND window;
 };
 
 // After a grab, also a failed one, the main window comes back.
@@ -580,8 +538,7 @@ void MyMainWindow::OnCaptureMessage(WPARAM phase)
             return;
         }
         if (overlay.targetWindow != nullptr) {
-            BringWindowToTop(overlay.targetWindow);
-            SetForegroundWindow(overlay.targetWindow);
+            RaiseTarget(overlay.targetWindow);
         }
         delay.DelayMessage(hwnd, CaptureMessage);
         return;
@@ -596,7 +553,7 @@ void MyMainWindow::OnCaptureMessage(WPARAM phase)
         captured = CaptureRect(overlay.captureRect);
     }
     if (captured) {
-        documentTitle = target != nullptr ? WindowText(target) : wstring();
+        documentTitle = target != nullptr ? TargetTitle(target) : wstring();
         Refresh();
     }
 }
@@ -609,8 +566,7 @@ void MyMainWindow::CaptureTopWindow()
         CaptureScreen();
         return;
     }
-    BringWindowToTop(window);
-    SetForegroundWindow(window);
+    RaiseTarget(window);
     ShowAfterGrab show(hwnd);
     HideForGrab();
     bool captured = false;
@@ -619,7 +575,7 @@ void MyMainWindow::CaptureTopWindow()
         captured = CaptureRect(rect);
     }
     if (captured) {
-        documentTitle = WindowText(window);
+        documentTitle = TargetTitle(window);
         Refresh();
     }
 }

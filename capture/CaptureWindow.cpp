@@ -337,7 +337,12 @@ void CaptureWindow::OnRender(ID2D1DeviceContext* context)
 
     ComPtr<ID2D1SolidColorBrush> blue;
     CheckHr(context->CreateSolidColorBrush(D2D1::ColorF(0, 0, 1.0f, 1.0f), &blue));
-    context->DrawRectangle(rect, blue.Get(), 1.0f);
+    // The line runs on the pixels just outside the rectangle: it never covers a pixel that
+    // the capture takes, which a window that cannot repaint would otherwise keep on the screen
+    // once the overlay is gone.
+    const D2D1_RECT_F frame = D2D1::RectF(rect.left - 0.5f, rect.top - 0.5f, rect.right + 0.5f,
+                                          rect.bottom + 0.5f);
+    context->DrawRectangle(frame, blue.Get(), 1.0f);
 
     const LONG width = captureRect.right - captureRect.left;
     const LONG height = captureRect.bottom - captureRect.top;

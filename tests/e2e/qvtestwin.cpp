@@ -7,6 +7,8 @@
 //   qvtestwin exstyle TITLE        prints the extended style of that window in hex
 //   qvtestwin close TITLE          closes it
 //   qvtestwin topmost TITLE        makes it topmost
+//   qvtestwin hang TITLE SECONDS   makes that window's thread sleep SECONDS, answering nothing
+//                                  (a hung program), from the moment it takes the message
 //   qvtestwin inspect CLASS TITLE  prints key=value lines about that top-level window: its
 //                                  rectangle, extended style, visibility, enabled state, the
 //                                  text of its status bar's first part, the enabled state of
@@ -84,6 +86,10 @@ static LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LP
         fflush(stdout);
         DragFinish(drop);
         DestroyWindow(window);
+        return 0;
+    }
+    if (message == WM_APP) {
+        Sleep(static_cast<DWORD>(wParam) * 1000);
         return 0;
     }
     if (message == WM_DESTROY) {
@@ -334,6 +340,13 @@ int wmain(int argc, wchar_t** argv)
             return 2;
         }
         return SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE) ? 0 : 3;
+    }
+    if (argc >= 4 && lstrcmpW(argv[1], L"hang") == 0) {
+        HWND window = FindWindowW(L"QvTestPattern", argv[2]);
+        if (window == nullptr) {
+            return 2;
+        }
+        return PostMessageW(window, WM_APP, static_cast<WPARAM>(_wtoi(argv[3])), 0) ? 0 : 3;
     }
     if (argc >= 3 && lstrcmpW(argv[1], L"close") == 0) {
         HWND window = FindWindowW(L"QvTestPattern", argv[2]);
