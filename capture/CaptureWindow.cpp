@@ -2,6 +2,7 @@
 #include <wrl/client.h>
 #include <algorithm>
 #include <vector>
+#include "capture/LabelFont.h"
 #include "capture/WindowBounds.h"
 #include "foundation/Check.h"
 #include "foundation/ComUnknownPtr.h"
@@ -17,29 +18,6 @@ Point CursorPosition()
     POINT position = {0, 0};
     CheckWin32(GetCursorPos(&position));
     return Point(position);
-}
-
-// The family to write the label in: the named one where it is installed, else the first
-// family the system has, so that the label is drawn on a system without that font.
-wstring InstalledFamily(IDWriteFactory* factory, const wstring& wanted)
-{
-    ComPtr<IDWriteFontCollection> fonts;
-    CheckHr(factory->GetSystemFontCollection(&fonts, FALSE));
-    UINT32 index = 0;
-    BOOL exists = FALSE;
-    CheckHr(fonts->FindFamilyName(wanted.c_str(), &index, &exists));
-    if (exists || fonts->GetFontFamilyCount() == 0) {
-        return wanted;
-    }
-    ComPtr<IDWriteFontFamily> family;
-    CheckHr(fonts->GetFontFamily(0, &family));
-    ComPtr<IDWriteLocalizedStrings> names;
-    CheckHr(family->GetFamilyNames(&names));
-    UINT32 length = 0;
-    CheckHr(names->GetStringLength(0, &length));
-    wstring name;
-    CheckHr(names->GetString(0, name.setLength(int(length)), length + 1));
-    return name;
 }
 
 bool HasLabel(int mode, const RECT& rect)
@@ -103,7 +81,9 @@ CaptureWindow::CaptureWindow()
     : ownerWindow(nullptr),
       cancelled(false),
       targetWindow(nullptr),
+      virtualScreen(VirtualScreenRect),
       rendererAttached(false),
+      selecting(false),
       mode(0),
       dragging(false),
       drawnValid(false),
@@ -115,7 +95,9 @@ CaptureWindow::CaptureWindow()
                                 reinterpret_cast<IUnknown**>(factory.GetAddressOf())));
     wchar_t locale[101];
     CheckWin32(GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_SNAME, locale, 101));
-    const wstring family = InstalledFamily(factory.Get(), wstring::loadString(IDS_OVERLAY_FONT));
+    ComPtr<IDWriteFontCollection> fonts;
+    CheckHr(factory->GetSystemFontCollection(&fonts, FALSE));
+    const wstring family = LabelFamily(fonts.Get(), wstring::loadString(IDS_OVERLAY_FONT));
     ComPtr<IDWriteTextFormat> format;
     CheckHr(factory->CreateTextFormat(family.c_str(), nullptr, DWRITE_FONT_WEIGHT_NORMAL,
                                       DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, 32.0f,
@@ -141,26 +123,48 @@ void CaptureWindow::OnException(const Exception& exception)
     }
 }
 
+void CaptureWindow::AttachSurface()
+{
+    const Rect client = GetClientRect();
+    Attach(LiveHandle(), client.GetSize(), 1.0f, 1.0f);
+    rendererAttached = true;
+    attachedSize = client.GetSize();
+    drawnValid = false;
+}
+
 void CaptureWindow::Start(int newMode)
 {
-    if (!rendererAttached) {
-        // The surface keeps the size the window has now (the virtual screen) for good.
-        const Rect client = GetClientRect();
-        Attach(LiveHandle(), client.GetSize(), 1.0f, 1.0f);
-        rendererAttached = true;
+    // The surface follows the window, which the owner has just placed over the virtual
+    // screen: a monitor added or a resolution changed since the last start gives a new size.
+    if (!rendererAttached || GetClientRect().GetSize() != attachedSize) {
+        AttachSurface();
     }
     mode = newMode;
     if (mode == 1 || mode == 2) {
         finder.SetNotifyWindow(LiveHandle());
     }
+    // A search still running for an earlier selection answers nobody now.
+    finder.ForgetResults();
+    selecting = true;
     cancelled = false;
     targetWindow = nullptr;
     captureRect = Rect();
     Redraw();
 }
 
+void CaptureWindow::OnScreenChange()
+{
+    // What lies below has moved or changed its scale under the selection: it ends as
+    // cancelled, and the next start covers the new virtual screen.
+    if (selecting && IsVisible()) {
+        cancelled = true;
+        Finish();
+    }
+}
+
 void CaptureWindow::Finish()
 {
+    selecting = false;
     if (dragging) {
         // A selection that ends during a drag lets the mouse go with it.
         dragging = false;
@@ -172,7 +176,8 @@ void CaptureWindow::Finish()
         return;  // already ended once
     }
     Hide();
-    Move(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0);
+    const Rect screen = virtualScreen();
+    Move(screen.left, screen.top, 0, 0);
     PostMessageW(ownerWindow, CaptureMessage, 0, 0);
 }
 
@@ -222,8 +227,9 @@ void CaptureWindow::Redraw()
         }
         std::vector<RECT> parts = RegionRects(changed);
         // Frame coordinates start at the virtual screen's origin.
-        const LONG x = GetSystemMetrics(SM_XVIRTUALSCREEN);
-        const LONG y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+        const Rect screen = virtualScreen();
+        const LONG x = screen.left;
+        const LONG y = screen.top;
         for (RECT& part : parts) {
             OffsetRect(&part, -x, -y);
         }
@@ -237,8 +243,19 @@ void CaptureWindow::Redraw()
 
 void CaptureWindow::WindowMove()
 {
-    targetWindow = finder.WindowAtPoint(CursorPosition(), ownerWindow);
-    SetRect(IntersectRects(WindowBounds(targetWindow), VirtualScreenRect()));
+    HWND window = finder.WindowAtPoint(CursorPosition(), ownerWindow);
+    Rect bounds;
+    try {
+        bounds = WindowBounds(window);
+    } catch (const Exception&) {
+        // Gone since it was found: the next move answers.
+        if (IsWindow(window)) {
+            throw;
+        }
+        return;
+    }
+    targetWindow = window;
+    SetRect(IntersectRects(bounds, virtualScreen()));
 }
 
 LRESULT CaptureWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -281,12 +298,24 @@ LRESULT CaptureWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         }
         return 0;
     case ElementResultMessage: {
+        // Only the element selection under way takes a result: one arriving after its end, or
+        // in a later selection of another mode, changes nothing.
+        if (!selecting || mode != 2) {
+            return 0;
+        }
         HWND resultWindow = nullptr;
         const Rect result = finder.GetResult(resultWindow);
+        if (resultWindow == nullptr) {
+            return 0;  // forgotten at the start: of an earlier selection
+        }
         targetWindow = resultWindow;
         SetRect(result);
         return 0;
     }
+    case WM_DISPLAYCHANGE:
+    case WM_DPICHANGED:
+        OnScreenChange();
+        return 0;
     case WM_LBUTTONUP:
         if (mode == 0 && dragging) {
             ReleaseCapture();
@@ -305,7 +334,7 @@ LRESULT CaptureWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_CANCELMODE:
-        if (IsVisible()) {
+            if (IsVisible()) {
             cancelled = true;
         }
         Finish();
@@ -324,8 +353,8 @@ void CaptureWindow::OnRender(ID2D1DeviceContext* context)
     // Screen coordinates straight in, whatever monitor lies left of or above the primary.
     D2D1_MATRIX_3X2_F origin;
     context->GetTransform(&origin);
-    context->SetTransform(D2D1::Matrix3x2F::Translation(-float(GetSystemMetrics(SM_XVIRTUALSCREEN)),
-                                                        -float(GetSystemMetrics(SM_YVIRTUALSCREEN))) *
+    const Rect screen = virtualScreen();
+    context->SetTransform(D2D1::Matrix3x2F::Translation(-float(screen.left), -float(screen.top)) *
                           *D2D1::Matrix3x2F::ReinterpretBaseType(&origin));
     context->Clear(D2D1::ColorF(0, 0, 0, 0));
     context->Clear(D2D1::ColorF(1.0f, 1.0f, 1.0f, 0.75f));
@@ -342,10 +371,12 @@ void CaptureWindow::OnRender(ID2D1DeviceContext* context)
     // once the overlay is gone.
     const D2D1_RECT_F frame = D2D1::RectF(rect.left - 0.5f, rect.top - 0.5f, rect.right + 0.5f,
                                           rect.bottom + 0.5f);
-    context->DrawRectangle(frame, blue.Get(), 1.0f);
-
     const LONG width = captureRect.right - captureRect.left;
     const LONG height = captureRect.bottom - captureRect.top;
+    // Nothing chosen (yet): no frame either.
+    if (width > 0 && height > 0) {
+        context->DrawRectangle(frame, blue.Get(), 1.0f);
+    }
     if (mode == 0 && width > 0 && height > 0) {
         wchar_t text[40];
         const int length = wsprintfW(text, L"%d x %d", int(width), int(height));

@@ -48,9 +48,18 @@ public:
     HWND targetWindow;
 
     int GetMode() const { return mode; }
+    // Whether a selection is under way: from the start to its end.
+    bool IsSelecting() const { return selecting; }
+
+    // Where the overlay reads the virtual screen (VirtualScreenRect); tests put a fake one.
+    Rect (*virtualScreen)();
 
 private:
     void Start(int newMode);
+    // A surface of the window's client size.
+    void AttachSurface();
+    // The displays changed: a selection under way ends as cancelled.
+    void OnScreenChange();
     void Finish();
     void RegionMove();
     void WindowMove();
@@ -59,6 +68,8 @@ private:
     void Redraw();
 
     bool rendererAttached;
+    Size attachedSize;
+    bool selecting;
     int mode;
     Point dragStart;
     Point pointer;

@@ -2,6 +2,7 @@
 #include "capture/WindowBounds.h"
 #include "capture/WindowTreeAutomation.h"
 #include "foundation/Check.h"
+#include <vector>
 
 namespace {
 
@@ -41,14 +42,29 @@ private:
     T* object;
 };
 
-// The top-level windows from the top of the z-order down.
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list)
+{
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+// The top-level windows from the top of the z-order down, as they were when the walk began:
+// a window that vanishes meanwhile cannot cut the walk short, and is passed over.
 template <class Visit>
 HWND WalkTopLevelWindows(Visit visit)
 {
-    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window != nullptr;
-         window = GetWindow(window, GW_HWNDNEXT)) {
-        if (visit(window)) {
-            return window;
+    std::vector<HWND> windows;
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    for (HWND window : windows) {
+        try {
+            if (visit(window)) {
+                return window;
+            }
+        } catch (const Exception&) {
+            // Only a failure on a window that is still there and shown is one of its own.
+            if (IsWindow(window) && IsWindowVisible(window)) {
+                throw;
+            }
         }
     }
     return nullptr;
@@ -183,6 +199,15 @@ Rect ElementFinder::GetResult(HWND& window)
     }
     window = resultWindow;
     return resultRect;
+}
+
+void ElementFinder::ForgetResults()
+{
+    CriticalSection::Lock hold(lock);
+    // A search stores its result only while its request is the latest one.
+    ++requestNumber;
+    resultWindow = nullptr;
+    resultRect = Rect();
 }
 
 DWORD ElementFinder::run(UINT_PTR param)

@@ -39,13 +39,18 @@ public:
     HWND GetNotifyWindow();
 
     // The top-level window under the point, skipping the notify window and exclude; the
-    // desktop window when there is none. Exception 1 without a notify window.
+    // desktop window when there is none. A window that vanishes during the search is passed
+    // over. Exception 1 without a notify window.
     HWND WindowAtPoint(const Point& point, HWND exclude);
     // Asks for the element under the point (screen coordinates); starts the thread at the
     // first request. A newer request replaces one not yet taken up.
     void Request(const Point& point, HWND exclude);
-    // The rectangle of the last completed search; window gets its top-level window.
+    // The rectangle of the last completed search; window gets its top-level window (null
+    // when there is none since the last ForgetResults).
     Rect GetResult(HWND& window);
+    // Drops the stored result and whatever a search under way would store: a selection that
+    // starts now receives the answers to its own requests only.
+    void ForgetResults();
 
     // The thread: param is the notify window of the request that started it. 0 after a stop,
     // 1 after a failure of the automation.

@@ -500,6 +500,67 @@ TEST_F(ElementFinderTest, ARequestMadeAsTheThreadFailsStartsItAgain)
     ExpectResult(finder, targets[1]);
 }
 
+// Makes and destroys small visible top-level windows on a thread of its own, away from the
+// targets, so that window walks keep meeting windows that vanish under them.
+class WindowChurn {
+public:
+    WindowChurn() : stop(0), thread(CreateThread(nullptr, 0, Run, this, 0, nullptr)) {}
+    ~WindowChurn()
+    {
+        InterlockedExchange(&stop, 1);
+        WaitForSingleObject(thread, 30000);
+        CloseHandle(thread);
+    }
+    LONG made = 0;
+
+private:
+    static DWORD WINAPI Run(void* param)
+    {
+        WindowChurn* self = static_cast<WindowChurn*>(param);
+        while (InterlockedCompareExchange(&self->stop, 0, 0) == 0) {
+            HWND window = CreateWindowExW(0, PlainClass(), L"", WS_POPUP | WS_VISIBLE, 950, 600,
+                                          10, 10, nullptr, nullptr, GetModuleHandleW(nullptr),
+                                          nullptr);
+            DestroyWindow(window);
+            InterlockedIncrement(&self->made);
+        }
+        return 0;
+    }
+    volatile LONG stop;
+    HANDLE thread;
+};
+
+TEST_F(ElementFinderTest, WindowsVanishingDuringTheWalkChangeNoAnswerAndEndNothing)
+{
+    MakeTargets();
+    ElementFinder finder;
+    finder.SetNotifyWindow(notify);
+    WindowChurn churn;
+    int walks = 0;
+    int requests = 0;
+    const DWORD start = GetTickCount();
+    // Each walk meets windows in front of the targets that are being made and destroyed.
+    while (walks < 3000 && GetTickCount() - start < 20000) {
+        for (int i = 0; i < 50; ++i, ++walks) {
+            HWND window = nullptr;
+            try {
+                window = finder.WindowAtPoint(Point(targets[1].point), nullptr);
+            } catch (const Exception& e) {
+                FAIL() << "walk " << walks << " failed with " << e.code;
+            }
+            ASSERT_EQ(window, targets[1].window) << "walk " << walks;
+        }
+        // The finder's own walk: a vanished window must not end the selection.
+        finder.Request(Point(targets[0].point), nullptr);
+        ++requests;
+        UINT message = NextPost(notify);
+        ASSERT_EQ(message, ResultMessage) << "request " << requests;
+        ExpectResult(finder, targets[0]);
+    }
+    RecordProperty("walks", walks);
+    RecordProperty("windows", static_cast<int>(churn.made));
+}
+
 // Reserves the address space in stretches too large for anything but a thread's stack, so
 // that no thread can start until it is destroyed; the holes left serve the heap.
 class AddressSpaceFiller {

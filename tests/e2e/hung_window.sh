@@ -30,8 +30,17 @@ wait_until 60 shown QvHung || true
 python3 "$src/tests/e2e/xscreen.py" wait 204 154 0 0 32 2 30 >/dev/null || true
 import -window root -crop 160x120+200+150 +repage "$scratch/hung.png"
 
+# The hot key reaches the program through the X focus, which must be the main window's: Wine
+# reads X input on the thread of the window that has the focus, and the hung thread reads none.
+main_has_focus() { [ "$(state foreground)" = 1 ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$qv_xid" ]; }
+focus_until_main_has_it() {
+  local i
+  for i in 1 2 3 4 5; do focus_main; wait_until 3 main_has_focus && return 0; done
+  return 1
+}
+
 # --- Ctrl+F11 with the hung window in front.
-focus_main
+check "the main window has the focus" focus_until_main_has_it
 check "the window's thread is made to sleep 20 s" wine "$testwin" hang QvHung 20
 start=$(now)
 xdotool key ctrl+F11
