@@ -562,8 +562,12 @@ void MyMainWindow::CaptureTopWindow()
 {
     Rect rect;
     HWND window = ElementFinder::FindTopWindow(rect, hwnd);
-    if (window == nullptr) {
-        CaptureScreen();
+    if (window == nullptr || window == GetDesktopWindow()) {
+        // No window the system can see is in front (under Wine the windows of Linux programs
+        // are all the desktop window): the whole screen, and the status bar says why.
+        if (CaptureScreen()) {
+            statusBar.SetText(0, wstring::loadString(IDS_STATUS_SCREEN_NO_WINDOW).c_str());
+        }
         return;
     }
     RaiseTarget(window);
@@ -580,14 +584,16 @@ void MyMainWindow::CaptureTopWindow()
     }
 }
 
-void MyMainWindow::CaptureScreen()
+bool MyMainWindow::CaptureScreen()
 {
     ShowAfterGrab show(hwnd);
     HideForGrab();
-    if (CaptureRect(VirtualScreenRect())) {
-        documentTitle = wstring();
-        Refresh();
+    if (!CaptureRect(VirtualScreenRect())) {
+        return false;
     }
+    documentTitle = wstring();
+    Refresh();
+    return true;
 }
 
 // ---------------------------------------------------------------- commands

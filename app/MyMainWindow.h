@@ -75,7 +75,8 @@ private:
     void PrintDocument();
     void StartSelection(int mode);
     void CaptureTopWindow();
-    void CaptureScreen();
+    // True when it yielded an image.
+    bool CaptureScreen();
     // Grabs the rectangle; a grab that yields nothing keeps the previous image.
     bool CaptureRect(const Rect& rect);
     void SetUnit(int index);

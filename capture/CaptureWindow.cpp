@@ -244,6 +244,13 @@ void CaptureWindow::Redraw()
 void CaptureWindow::WindowMove()
 {
     HWND window = finder.WindowAtPoint(CursorPosition(), ownerWindow);
+    if (window == GetDesktopWindow()) {
+        // Nothing the system can see is there (under Wine, a Linux program's window is the
+        // desktop too): no frame, and a click takes nothing.
+        targetWindow = nullptr;
+        SetRect(Rect());
+        return;
+    }
     Rect bounds;
     try {
         bounds = WindowBounds(window);
@@ -282,7 +289,8 @@ LRESULT CaptureWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             dragStart = pointer;
             captureRect = Rect(pointer.x, pointer.y, pointer.x, pointer.y);
             Redraw();
-        } else {
+        } else if (mode == 2 || targetWindow != nullptr) {
+            // Window mode over nothing it can take ignores the click: the overlay stays.
             CheckWin32(PostMessageW(window, FinishMessage, 0, 0));
         }
         return 0;

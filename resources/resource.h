@@ -87,6 +87,7 @@
 #define IDS_DISK_FULL           2125    // warning when the disk is full
 #define IDS_PRINTER_UNAVAILABLE 2126    // warning when the printer is missing
 #define IDS_UNKNOWN_FAILURE     2127    // first line of the warning for any other code
+#define IDS_STATUS_SCREEN_NO_WINDOW 2140 // status text: no window in front, the whole screen taken
 
 // One-line messages of the window-less run; %1 is the option or the file named.
 #define IDS_CMDLINE_UNKNOWN         2401

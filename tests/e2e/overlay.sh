@@ -108,8 +108,8 @@ start 1
 xdotool mousemove 500 300
 xscreen waitblue 299 350 10 || true
 xdotool mousemove 850 550; pause
-check "over the owner window the desktop is chosen: the screen shows unveiled" \
-  xscreen waitplain "$scratch/before.$geometry.rgb" 1200 100 10
+check "over the owner window nothing is chosen: the screen stays veiled" \
+  xscreen waitveil "$scratch/before.$geometry.rgb" 1200 100 10
 xdotool mousemove 500 300
 xscreen waitblue 299 350 10 || true
 xdotool click 1
