@@ -30,25 +30,24 @@ wait_until 60 shown QvHung || true
 python3 "$src/tests/e2e/xscreen.py" wait 204 154 0 0 32 2 30 >/dev/null || true
 import -window root -crop 160x120+200+150 +repage "$scratch/hung.png"
 
-# The hot key reaches the program through the X focus, which must be the main window's: Wine
-# reads X input on the thread of the window that has the focus, and the hung thread reads none.
-main_has_focus() { [ "$(state foreground)" = 1 ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$qv_xid" ]; }
-focus_until_main_has_it() {
-  local i
-  for i in 1 2 3 4 5; do focus_main; wait_until 3 main_has_focus && return 0; done
-  return 1
-}
+# The top-window button, clicked: a hot key would travel through the X focus, which Wine reads on
+# the thread of the window that has it, and that may be the hung one.
+button_at() { read -r bx by < <(wine "$testwin" button "$main" "$main" "$1" | tr -d '\r') || true; }
 
-# --- Ctrl+F11 with the hung window in front.
-check "the main window has the focus" focus_until_main_has_it
+# --- The top-window capture with the hung window in front.
+focus_main
+button_at 1112
 check "the window's thread is made to sleep 20 s" wine "$testwin" hang QvHung 20
+xdotool mousemove "$bx" "$by"
 start=$(now)
-xdotool key ctrl+F11
+xdotool click 1
 wait_until 30 status_is "160 x 120 (96 dpi)" || true
 took=$(since "$start")
-check "Ctrl+F11 captures the hung window within 5 s (took $took s)" captured_within 5
+check "the top-window capture takes the hung window within 5 s (took $took s)" captured_within 5
 check "the main window is back" test "$(state visible)" = 1
-keys ctrl+s
+focus_main
+button_at 1001
+xdotool mousemove "$bx" "$by" click 1
 check "Save As opens" wait_until 30 inspect "#32770" - visible
 check "Save As suggests the hung window's title" \
   bash -c 'wine "$1" texts "#32770" - | tr -d "\r" | grep -q " QvHung$"' _ "$testwin"
@@ -61,7 +60,7 @@ check "the image is what the screen showed ($(pixel_diff "$saved" "$scratch/hung
 # --- Window mode: a click on the hung window.
 overlay_up() { [ "$(inspect CaptureWindow - visible)" = 1 ]; }
 focus_main
-read -r bx by < <(wine "$testwin" button "$main" "$main" 1113 | tr -d '\r') || true
+button_at 1113
 xdotool mousemove "$bx" "$by" click 1
 wait_until 30 overlay_up || true
 wine "$testwin" hang QvHung 20 || true
