@@ -2,6 +2,7 @@
 
 #include <wincodec.h>
 
+#include "imaging/FrameLimit.h"
 #include "resources/resource.h"
 
 namespace {
@@ -57,6 +58,8 @@ const OwnText ownTexts[] = {
     {ERROR_INVALID_PRINTER_NAME, IDS_PRINTER_UNAVAILABLE},
     {ERROR_PRINTER_NOT_FOUND, IDS_PRINTER_UNAVAILABLE},
     {ERROR_PRINTER_DELETED, IDS_PRINTER_UNAVAILABLE},
+    // A save or copy whose zoomed size is over the program's size limit.
+    {ZoomedImageTooLarge, IDS_ZOOMED_TOO_LARGE},
 };
 
 UINT OwnTextFor(DWORD code)

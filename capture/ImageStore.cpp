@@ -22,6 +22,7 @@
 #include "imaging/Trimming.h"
 #include "imaging/Turn.h"
 #include "imaging/WIC.h"
+#include "imaging/WorkingPixels.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -212,6 +213,27 @@ IWICBitmapSource* ImageStore::Compose(bool applyZoom, const Rect* crop)
     CheckArg(zoomIndex >= 0 && zoomIndex < INT32(sizeof zoomFactors / sizeof zoomFactors[0]));
     ComPtr<IWICBitmapSource> result;
     AttachNew(result, bitmap->QuerySource());
+    UINT width = 0, height = 0;
+    CheckHr(result->GetSize(&width, &height));
+    if (crop != nullptr) {
+        // The clipper takes a negative origin or a reversed rectangle without complaint and
+        // then reports a size near 2^32, so the rectangle is checked here, where no
+        // difference can overflow.
+        CheckArg(crop->left >= 0 && crop->top >= 0 && int64_t(crop->right) > crop->left &&
+                 int64_t(crop->bottom) > crop->top && int64_t(crop->right) <= int64_t(width) &&
+                 int64_t(crop->bottom) <= int64_t(height));
+    }
+    const double factor = zoomFactors[zoomIndex];
+    const bool zoom = applyZoom && factor != 1.0;
+    UINT zoomedWidth = 0, zoomedHeight = 0;
+    if (zoom) {
+        // An output the program could not write whole is refused before any pixel is read.
+        zoomedWidth = ZoomedSide(crop != nullptr ? UINT(crop->right - crop->left) : width, factor);
+        zoomedHeight = ZoomedSide(crop != nullptr ? UINT(crop->bottom - crop->top) : height, factor);
+        if (!FitsFrameLimit(zoomedWidth, zoomedHeight, 32)) {
+            throw Exception(ZoomedImageTooLarge);
+        }
+    }
     if (showCursor && cursor != nullptr) {
         // The stored image is never written: the pointer goes into a copy. Without a pointer to
         // draw the stored image itself is handed out, for reading only, and no copy of the
@@ -230,26 +252,15 @@ IWICBitmapSource* ImageStore::Compose(bool applyZoom, const Rect* crop)
         result = drawn;
     }
     if (crop != nullptr) {
-        // The clipper takes a negative origin or a reversed rectangle without complaint and
-        // then reports a size near 2^32, so the rectangle is checked here, where no
-        // difference can overflow.
-        UINT width = 0, height = 0;
-        CheckHr(result->GetSize(&width, &height));
-        CheckArg(crop->left >= 0 && crop->top >= 0 && int64_t(crop->right) > crop->left &&
-                 int64_t(crop->bottom) > crop->top && int64_t(crop->right) <= int64_t(width) &&
-                 int64_t(crop->bottom) <= int64_t(height));
         const WICRect rect = {crop->left, crop->top, crop->right - crop->left, crop->bottom - crop->top};
         ComPtr<IWICBitmapSource> clipped;
         AttachNew(clipped, WIC::CreateClipper(result.Get(), rect));
         CheckArg(clipped != nullptr);
         result = clipped;
     }
-    const double factor = zoomFactors[zoomIndex];
-    if (applyZoom && factor != 1.0) {
-        UINT width = 0, height = 0;
-        CheckHr(result->GetSize(&width, &height));
+    if (zoom) {
         ComPtr<IWICBitmapSource> scaled;
-        AttachNew(scaled, WIC::CreateScaler(result.Get(), ZoomedSide(width, factor), ZoomedSide(height, factor)));
+        AttachNew(scaled, WIC::CreateScaler(result.Get(), zoomedWidth, zoomedHeight));
         CheckArg(scaled != nullptr);
         result = scaled;
     }
@@ -399,38 +410,21 @@ void ImageStore::Trim(bool useBottomRight)
     if (bitmap == nullptr) {
         throw Exception(ERROR_INVALID_FUNCTION);
     }
-    // Measured on the stored pixels with the shapes drawn in, without the pointer.
+    // Measured on the stored pixels with the shapes drawn in, without the pointer, where they
+    // lie when they are in the working format already (a copy otherwise).
     FlattenShapes();
     ComPtr<IWICBitmapSource> source;
     AttachNew(source, bitmap->QuerySource());
-    ComPtr<IWICFormatConverter> converted;
-    AttachNew(converted, WIC::CreateFormatConverter(source.Get(), GUID_WICPixelFormat32bppPBGRA));
-    CheckArg(converted != nullptr);
-    ComPtr<IWICBitmap> copy;
-    AttachNew(copy, WIC::CreateBitmapCopy(converted.Get()));
-    CheckArg(copy != nullptr);
-    UINT width = 0, height = 0;
-    CheckHr(copy->GetSize(&width, &height));
-    const WICRect all = {0, 0, INT(width), INT(height)};
-    ComPtr<IWICBitmapLock> lock;
-    CheckHr(copy->Lock(&all, WICBitmapLockWrite, &lock));
-    UINT lockedWidth = 0, lockedHeight = 0, stride = 0, size = 0;
-    BYTE* data = nullptr;
-    CheckHr(lock->GetSize(&lockedWidth, &lockedHeight));
-    CheckHr(lock->GetStride(&stride));
-    CheckHr(lock->GetDataPointer(&size, &data));
-    // The measurement reads packed rows; 32-bit rows have no padding.
-    CheckArg(data != nullptr && stride == lockedWidth * 4 && size >= stride * lockedHeight);
-
-    const UINT32* pixels = reinterpret_cast<const UINT32*>(data);
-    const UINT32 reference =
-        useBottomRight ? pixels[size_t(lockedHeight) * lockedWidth - 1] : pixels[0];
     Trimming trimming;
-    UINT left = 0, top = 0, right = 0, bottom = 0;
-    const bool measured = FindUniformBorders(data, lockedWidth, lockedHeight, reference, &left, &top, &right, &bottom);
-    lock.Reset();
-    copy.Reset();
-    converted.Reset();
+    UINT left = 0, top = 0, right = 0, bottom = 0, lockedWidth = 0;
+    bool measured = false;
+    {
+        const WorkingPixels pixels(source.Get());
+        const UINT32* colours = reinterpret_cast<const UINT32*>(pixels.data);
+        const UINT32 reference = useBottomRight ? colours[size_t(pixels.height) * pixels.width - 1] : colours[0];
+        measured = FindUniformBorders(pixels.data, pixels.width, pixels.height, reference, &left, &top, &right, &bottom);
+        lockedWidth = pixels.width;
+    }
     source.Reset();
     if (!measured || left >= lockedWidth) {
         return;  // one colour throughout: nothing to cut, and the pointer stays apart

@@ -4,9 +4,11 @@
 #include "imaging/FilterInterfaces.h"
 
 // The converters that run an effect over any bitmap source. Each brings the source into
-// 32bppPBGRA, materialises it as an in-memory copy, runs its filter over the pixels and
-// returns a new source that the caller owns; the source itself is never changed. A converter
-// that owns its filter deletes it.
+// 32bppPBGRA, runs its filter over the pixels and returns a new source that the caller owns;
+// the source itself is never changed. The colour and pixel filters change a copy in place; a
+// transform and a convolution read a bitmap already in 32bppPBGRA where it lies (any other
+// source through a copy) and write the result bitmap directly, so that the largest image takes
+// no more than itself and its result. A converter that owns its filter deletes it.
 namespace BitmapSourceConvert {
 
 class BitmapSourceConverter {

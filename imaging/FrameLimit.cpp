@@ -8,14 +8,22 @@
 #include "foundation/Check.h"
 #include "imaging/WIC.h"
 
+bool FitsFrameLimit(UINT64 width, UINT64 height, UINT bitsPerPixel)
+{
+    if (width == 0 || height == 0 || width > UINT32_MAX || height > UINT32_MAX) {
+        return false;
+    }
+    const UINT64 bits = bitsPerPixel > 32 ? bitsPerPixel : 32;
+    // Both sides and the depth below 2^32: no overflow in 64 bits for a row, and a row over
+    // the limit ends the check before the product.
+    const UINT64 stride = (width * bits + 31) / 32 * 4;
+    return stride <= MaxFrameBytes && stride * height <= MaxFrameBytes;
+}
+
 void CheckFrameSize(UINT64 width, UINT64 height, UINT bitsPerPixel)
 {
     CheckArg(width != 0 && height != 0);
-    const UINT64 bits = bitsPerPixel > 32 ? bitsPerPixel : 32;
-    // Both sides below 2^32 and at most 128 bits per pixel: no overflow in 64 bits for a row,
-    // and a row over the limit ends the check before the product.
-    const UINT64 stride = (width * bits + 31) / 32 * 4;
-    if (stride > MaxFrameBytes || stride * height > MaxFrameBytes) {
+    if (!FitsFrameLimit(width, height, bitsPerPixel)) {
         throw Exception(ERROR_NOT_ENOUGH_MEMORY);
     }
 }

@@ -2,14 +2,24 @@
 #include <windows.h>
 #include <wincodec.h>
 
-// The largest image the program takes in from a file or the clipboard. The process has 2 GiB
-// of address space; an opened image is held twice while it is copied out of its decoder, and
-// shown, saved or changed it needs a few more 32-bit copies. So a frame's pixels, in rows of
-// its own bits per pixel or of 32 bits, whichever is more, may take at most 256 MiB: 64 Mi
-// pixels (8192 × 8192) in the working format. Anything larger is refused before its pixels
-// are decoded, so that a header claiming a huge image cannot exhaust memory.
+// The largest image the program takes in from a file or the clipboard, and the largest it
+// writes out. A frame's pixels, in rows of its own bits per pixel or of 32 bits, whichever is
+// more, may take at most 256 MiB: 64 Mi pixels (8192 × 8192) in the working format. An image
+// within the limit can be held, changed and written in the 4 GiB of address space that the
+// large-address-aware exe gets: an effect holds the image and one result of its size (a turn
+// or a convolution reads the image where it lies), a save one more copy in the file's format.
+// Anything larger is refused before its pixels are decoded, so that a header claiming a huge
+// image cannot exhaust memory.
 const UINT64 MaxFrameBytes = 256ull << 20;
 
+// The program's own code for an image to write out (save, copy) whose zoomed size is over the
+// limit, so that the user is told to choose a smaller zoom rather than that memory ran out (an
+// error code with the customer bit set: no system code has it). An image to take in (open,
+// paste) over the limit raises 8.
+const DWORD ZoomedImageTooLarge = 0xA0040002;
+
+// Whether width × height pixels of the given depth fit the limit; false for no pixels at all.
+bool FitsFrameLimit(UINT64 width, UINT64 height, UINT bitsPerPixel);
 // Exception 8 (not enough memory) for a frame over the limit; 87 for one without pixels.
 void CheckFrameSize(UINT64 width, UINT64 height, UINT bitsPerPixel);
 // The same for a decoded frame, by its size and pixel format.

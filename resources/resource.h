@@ -79,6 +79,7 @@
 #define IDS_CLIPBOARD_BUSY      2104    // warning when another program keeps the clipboard open
 #define IDS_IMAGE_FORMAT        2105    // warning when no codec knows an image's format
 #define IDS_IMAGE_DAMAGED       2106    // warning when an image's data is damaged or cut off
+#define IDS_ZOOMED_TOO_LARGE    2108    // warning when a save or copy at the zoom would be over the size limit
 #define IDS_OPERATION_FAILED    2120    // warning for the codecs' unspecified failure
 #define IDS_INVALID_VALUES      2121    // warning when sizes or values do not fit together
 #define IDS_OUT_OF_MEMORY       2122    // warning when an image is too large or memory runs out

@@ -247,6 +247,7 @@ const Text kStrings[] = {
            L"HD Photo ファイル (*.wdp)|*.wdp"},
     {2102, L"image"},
     {2103, L"meiryo UI"},
+    {2108, L"拡大後の画像が大きすぎるため、保存またはコピーできません。サイズの倍率を小さくしてから、もう一度実行してください。"},
 };
 
 TEST_F(Resources, StringTableHoldsEveryTextAndNoHelpForDelayOrSize)
