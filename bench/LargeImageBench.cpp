@@ -20,6 +20,7 @@
 #include <string>
 #include "capture/ImageStore.h"
 #include "foundation/Exception.h"
+#include "imaging/WIC.h"
 
 namespace {
 
@@ -105,6 +106,14 @@ int wmain(int argc, wchar_t** argv)
         else if (name == L"savepng") op = [&](ImageStore& s) { s.SaveFile(out, GUID_ContainerFormatPng); };
         else if (name == L"savebmp") op = [&](ImageStore& s) { s.SaveFile(out, GUID_ContainerFormatBmp); };
         else if (name == L"copy") op = [](ImageStore& s) { s.CopyToClipboard(nullptr, nullptr); };
+        else if (name == L"bmpstream") op = [](ImageStore& s) {
+            const WIC::BitmapSource image(s.Compose(true, nullptr));
+            image.EncodeBmpToStream()->Release();
+        };
+        else if (name == L"pngmemory") op = [](ImageStore& s) {
+            const WIC::BitmapSource image(s.Compose(true, nullptr));
+            WIC::EncodeToMemory(GUID_ContainerFormatPng, image)->Release();
+        };
         else if (name == L"print") op = [](ImageStore& s) {
             XPS_RECT size;
             IStream* stream = s.EncodeForPrint(GUID_ContainerFormatPng, &size);

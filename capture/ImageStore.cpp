@@ -443,11 +443,13 @@ void ImageStore::CopyToClipboard(HWND owner, const Rect* crop)
     if (result.IsEmpty()) {
         throw Exception(ERROR_NOT_ENOUGH_MEMORY);
     }
-    ComPtr<IStream> stream;
-    AttachNew(stream, result.EncodeBmpToStream());
-    // The same pixels as a PNG file too, the format that many programs take first.
+    // The same pixels as a PNG file too, the format that many programs take first. Made
+    // first: its encoder's working memory (a 24-bit copy and the filtered rows) is given back
+    // before the BMP is made, so that the two never take memory at once.
     ComPtr<IStream> png;
     AttachNew(png, WIC::EncodeToMemory(GUID_ContainerFormatPng, result));
+    ComPtr<IStream> stream;
+    AttachNew(stream, result.EncodeBmpToStream());
     PutImageOnClipboard(stream.Get(), png.Get(), owner);
 }
 

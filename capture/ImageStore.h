@@ -33,7 +33,9 @@ public:
     // (into a copy), cut to crop (image pixels, right and bottom exclusive) and, with applyZoom, scaled by the
     // current zoom factor, each side at least one pixel. Without a pointer to draw the result
     // reads the stored image itself: it is for reading only. Null for an empty document. A crop
-    // with a negative origin, without width or height, or leaving the image raises 87.
+    // with a negative origin, without width or height, or leaving the image raises 87; with
+    // applyZoom, a zoomed size over the frame limit raises ZoomedImageTooLarge before any
+    // pixel is read.
     IWICBitmapSource* Compose(bool applyZoom, const Rect* crop);
     // Draws the captured pointer into target (32bppPBGRA) when showCursor is on and a capture
     // left one; colour bytes only, alpha untouched.
