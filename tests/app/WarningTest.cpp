@@ -5,6 +5,7 @@
 #include <wincodec.h>
 
 #include "app/Warning.h"
+#include "imaging/FrameLimit.h"
 #include "resources/resource.h"
 
 namespace {
@@ -54,6 +55,7 @@ TEST(Warning, CommonCodesGetTheProgramsOwnText)
         {DWORD(STG_E_MEDIUMFULL), IDS_DISK_FULL},  // 0x80030070
         {ERROR_HANDLE_DISK_FULL, IDS_DISK_FULL},
         {ERROR_INVALID_PRINTER_NAME, IDS_PRINTER_UNAVAILABLE},
+        {ZoomedImageTooLarge, IDS_ZOOMED_TOO_LARGE},
     };
     for (const auto& c : cases) {
         const wstring expected = wstring::loadString(c.text);

@@ -30,7 +30,7 @@ png(sys.argv[1] + '/large.png', 8192, 8192)
 png(sys.argv[1] + '/over.png', 8192, 8193)
 EOF
 
-too_large="画像が大きすぎるため扱えません。このプログラムで扱える画像は 8192 × 8192 ピクセル相当 (256 MB) までです。"
+too_large="画像が大きすぎるか、メモリーが足りないため、処理できませんでした。扱える画像は 8192 × 8192 ピクセル相当までです。小さな画像で試すか、ほかのプログラムを終了してください。"
 zoomed_too_large="拡大後の画像が大きすぎるため、保存またはコピーできません。サイズの倍率を小さくしてから、もう一度実行してください。"
 
 # The box's text, then the box closed; empty when no box came within the bound.
