@@ -95,8 +95,8 @@ check "and the image stays ($(state status))" test "$(state status)" = "8190 x 8
 
 # The quick save at 100 % writes the image the effects left (and empties the window).
 quick_save
-check "the quick save at 100 % writes 8190 x 8190 ($(identify -format '%wx%h' "$saved" 2>/dev/null || echo nothing))" \
-  test "$(identify -format '%wx%h' "$saved" 2>/dev/null)" = 8190x8190
+check "the quick save at 100 % writes 8190 x 8190 ($(identify -ping -format '%wx%h' "$saved" 2>/dev/null || echo nothing))" \
+  test "$(identify -ping -format '%wx%h' "$saved" 2>/dev/null)" = 8190x8190
 
 qv_stop
 finish
