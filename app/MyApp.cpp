@@ -7,6 +7,7 @@
 #include "foundation/Check.h"
 #include "framework/Monitor.h"
 #include "framework/WindowClass.h"
+#include "imaging/DecoderProcess.h"
 
 MyApp::MyApp()
 {
@@ -88,7 +89,11 @@ int MyApp::Run(const wstringArray& arguments)
             return 0;
         }
         Rect rect = InitialMainWindowRect();
+        // Dropped and pasted files are decoded in a worker process of this same program, so
+        // that a decoder's own fault cannot end the program and lose the image.
+        DecoderProcess outsideDecoder(moduleDirectory + moduleFileName);
         MyMainWindow mainWindow;
+        mainWindow.SetOutsideDecoder(outsideDecoder);
         mainWindow.Create(0, mainClass, applicationName.c_str(), WS_OVERLAPPEDWINDOW, rect.left, rect.top,
                           rect.right - rect.left, rect.bottom - rect.top);
         return RunMainWindow(mainWindow.GetHandle());

@@ -289,6 +289,7 @@ bool MyMainWindow::ReplaceImage(Operation operation)
     std::shared_ptr<ImageStore> next(CheckAlloc(new (std::nothrow) ImageStore));
     next->showCursor = document->showCursor;
     next->zoomIndex = document->zoomIndex;
+    next->SetOutsideDecoder(document->OutsideDecoder());
     operation(*next);
     if (next->IsEmpty()) {
         // Nothing came: the image that was there stays.

@@ -55,6 +55,10 @@ public:
     // The view's unit mode: 3 pixels, 4 pixels at 96 dpi, 5 at 72 dpi, 0 millimetres.
     int UnitMode() const;
 
+    // What decodes dropped and pasted files from now on (the program gives its worker
+    // process); not owned, it must outlive the window. In-process until this is called.
+    void SetOutsideDecoder(IImageDecoder& decoder) { document->SetOutsideDecoder(decoder); }
+
 private:
     LRESULT OnCreate();
     void CreateBars();

@@ -3,6 +3,7 @@
 #include <wincodec.h>
 
 #include "imaging/FrameLimit.h"
+#include "imaging/ImageDecoder.h"
 #include "resources/resource.h"
 
 namespace {
@@ -60,6 +61,9 @@ const OwnText ownTexts[] = {
     {ERROR_PRINTER_DELETED, IDS_PRINTER_UNAVAILABLE},
     // A save or copy whose zoomed size is over the program's size limit.
     {ZoomedImageTooLarge, IDS_ZOOMED_TOO_LARGE},
+    // The decode worker crashed or ran out of time: the program's own codes, no system text.
+    {DWORD(QV_E_DECODER_CRASHED), IDS_IMAGE_UNREADABLE},
+    {DWORD(QV_E_DECODER_TIMEOUT), IDS_IMAGE_UNREADABLE},
 };
 
 UINT OwnTextFor(DWORD code)

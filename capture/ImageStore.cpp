@@ -17,6 +17,7 @@
 #include "imaging/Equalize.h"
 #include "imaging/FrameLimit.h"
 #include "imaging/GrayScale.h"
+#include "imaging/InProcessDecoder.h"
 #include "imaging/Mirror.h"
 #include "imaging/ScreenShot.h"
 #include "imaging/Trimming.h"
@@ -103,6 +104,8 @@ UINT ZoomedSide(UINT side, double factor)
 }
 
 }  // namespace
+
+ImageStore::ImageStore() : outsideDecoder(&InProcessDecoder::shared) {}
 
 ImageStore::~ImageStore()
 {
@@ -516,13 +519,9 @@ void ImageStore::LoadFile(const wstring& path)
     // Decoded whole, now, before the document is touched: a damaged or oversized file fails
     // here and leaves the image as it was, instead of failing at every later save, copy or
     // effect; and the document no longer depends on the decoder or the file.
-    ComPtr<IWICBitmapFrameDecode> frame;
-    AttachNew(frame, WIC::DecodeFirstFrame(path));
-    CheckFrameSize(frame.Get());
     ComPtr<IWICBitmap> copy;
-    AttachNew(copy, WIC::CreateBitmapCopy(frame.Get()));
+    AttachNew(copy, outsideDecoder->DecodeFile(path));
     CheckArg(copy != nullptr);
-    frame.Reset();
     Clear();
     Adopt(copy.Detach());
 }

@@ -10,6 +10,7 @@
 #include "foundation/wstring.h"
 #include "framework/Geometry.h"
 #include "imaging/BitmapSourceConvert.h"
+#include "imaging/ImageDecoder.h"
 #include "imaging/WicBitmapSource.h"
 
 // The document: the one image that was captured, pasted or opened, with the mouse pointer of
@@ -19,7 +20,7 @@
 // handed out is a new reference owned by the caller. Failures raise Exception.
 class ImageStore {
 public:
-    ImageStore() = default;
+    ImageStore();
     ImageStore(const ImageStore&) = delete;
     ImageStore& operator=(const ImageStore&) = delete;
     virtual ~ImageStore();
@@ -68,9 +69,9 @@ public:
     // stays busy, data that does not decode or an image over the frame limit raises and
     // leaves the document as it was.
     wstring PasteFromClipboard(HWND owner);
-    // Frame 0 of the file, decoded whole, becomes the document; the file is not kept open. A
-    // file that cannot be read or decoded, or an image over the frame limit, raises and leaves
-    // the document as it was.
+    // Frame 0 of the file, decoded whole by the outside decoder, becomes the document; the file
+    // is not kept open. A file that cannot be read or decoded, or an image over the frame
+    // limit, raises and leaves the document as it was.
     void LoadFile(const wstring& path);
     // Frame 0 of an image file that came from outside the program as bytes in memory (the
     // clipboard's "PNG"), checked and decoded whole as LoadFile decodes a file; a new
@@ -100,6 +101,11 @@ public:
 
     // Over the image, bottom first, in image pixels.
     Annotations shapes;
+    // What decodes the files and data that come from outside the program; not owned, and it
+    // must outlive the document. In-process (InProcessDecoder) unless the program gives
+    // another, such as a worker process.
+    void SetOutsideDecoder(IImageDecoder& decoder) { outsideDecoder = &decoder; }
+    IImageDecoder& OutsideDecoder() const { return *outsideDecoder; }
 
     bool showCursor = false;
     INT32 zoomIndex = 8;
@@ -121,6 +127,7 @@ private:
 
     WIC::BitmapSource* bitmap = nullptr;
     std::unique_ptr<AnnotationRenderer> renderer;
+    IImageDecoder* outsideDecoder;
     // The system's shared handle of the pointer at the last capture; never destroyed here.
     HCURSOR cursor = nullptr;
     // The pointer's position relative to the captured rectangle's top-left corner.

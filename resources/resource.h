@@ -89,6 +89,7 @@
 #define IDS_PRINTER_UNAVAILABLE 2126    // warning when the printer is missing
 #define IDS_UNKNOWN_FAILURE     2127    // first line of the warning for any other code
 #define IDS_STATUS_SCREEN_NO_WINDOW 2140 // status text: no window in front, the whole screen taken
+#define IDS_IMAGE_UNREADABLE    2150    // warning when the decode worker crashed or ran out of time
 
 // One-line messages of the window-less run; %1 is the option or the file named.
 #define IDS_CMDLINE_UNKNOWN         2401

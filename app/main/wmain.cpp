@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <memory>
 #include <new>
+#include "app/DecodeWorkerMain.h"
 #include "app/MyApp.h"
 #include "foundation/Check.h"
 
@@ -51,7 +52,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
     }
     int exitCode = -1;
     try {
-        exitCode = RunApplication();
+        // A decode worker started by the program itself is not a start of the program.
+        if (!RunAsDecodeWorker(__argc - 1, __wargv + 1, exitCode)) {
+            exitCode = RunApplication();
+        }
     } catch (const Exception&) {
         exitCode = -1;
     } catch (...) {
