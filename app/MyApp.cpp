@@ -94,6 +94,13 @@ int MyApp::Run(const wstringArray& arguments)
         DecoderProcess outsideDecoder(moduleDirectory + moduleFileName);
         MyMainWindow mainWindow;
         mainWindow.SetOutsideDecoder(outsideDecoder);
+        // Started now, beside the window's start, so that the first drop does not wait for it
+        // (the start of a worker takes about 100 to 200 ms, the call here about 20 ms). When it
+        // cannot be started, the first drop tries again and says why.
+        try {
+            outsideDecoder.Start();
+        } catch (const Exception&) {
+        }
         mainWindow.Create(0, mainClass, applicationName.c_str(), WS_OVERLAPPEDWINDOW, rect.left, rect.top,
                           rect.right - rect.left, rect.bottom - rect.top);
         return RunMainWindow(mainWindow.GetHandle());

@@ -51,16 +51,14 @@ void Decode(IImageDecoder& decoder, HANDLE inputSection, UINT32 inputBytes, Deco
             KernelHandle& pixels)
 {
     KernelHandle input(inputSection);
-    ComPtr<IWICBitmap> bitmap;
-    {
-        MappedView view;
-        if (inputBytes != 0) {
-            view.map(input.get(), FILE_MAP_READ, inputBytes);
-        }
-        AttachNew(bitmap, decoder.DecodeBytes(view.get(), inputBytes));
-        CheckArg(bitmap != nullptr);
+    // The frame reads the bytes where they are, so they stay mapped until its pixels are out.
+    MappedView inputView;
+    if (inputBytes != 0) {
+        inputView.map(input.get(), FILE_MAP_READ, inputBytes);
     }
-    input.close();
+    ComPtr<IWICBitmapSource> bitmap;
+    AttachNew(bitmap, decoder.DecodeBytesToRead(inputView.get(), inputBytes));
+    CheckArg(bitmap != nullptr);
 
     UINT width = 0, height = 0;
     CheckHr(bitmap->GetSize(&width, &height));

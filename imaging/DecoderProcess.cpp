@@ -116,6 +116,17 @@ void DecoderProcess::Stop()
     answer.close();
 }
 
+void DecoderProcess::Replace()
+{
+    Stop();
+    // The next one starts now, while the user reads the warning, so that the next open does
+    // not wait for it; when it cannot be started, the next open tries again and says why.
+    try {
+        Start();
+    } catch (const Exception&) {
+    }
+}
+
 IWICBitmap* DecoderProcess::DecodeFile(const wstring& path)
 {
     // The file is read here, so that a missing or unreadable file fails as it does for every
@@ -170,12 +181,12 @@ IWICBitmap* DecoderProcess::Exchange(HANDLE input, DWORD bytes)
     HANDLE waits[2] = {answer.get(), process.get()};
     const DWORD waited = WaitForMultipleObjects(2, waits, FALSE, timeLimit);
     if (waited == WAIT_TIMEOUT) {
-        Stop();
+        Replace();
         throw Exception(static_cast<DWORD>(QV_E_DECODER_TIMEOUT));
     }
     if (waited != WAIT_OBJECT_0) {
         // The worker ended without an answer: the decoder crashed (or the wait itself failed).
-        Stop();
+        Replace();
         throw Exception(static_cast<DWORD>(QV_E_DECODER_CRASHED));
     }
     // Read once, into memory the worker cannot change, before anything is checked.
@@ -183,7 +194,7 @@ IWICBitmap* DecoderProcess::Exchange(HANDLE input, DWORD bytes)
     DecodeExchange copy;
     CopyMemory(&copy, shared, sizeof(copy));
     if (copy.answerSequence != sequence) {
-        Stop();
+        Replace();
         throw Exception(static_cast<DWORD>(QV_E_DECODER_CRASHED));
     }
     if (copy.errorCode != 0) {

@@ -8,7 +8,8 @@ struct DecodeExchange;
 // Decodes outside files in a worker process, so that a decoder's own fault (a crash, a read
 // out of bounds, a decode that never ends) ends the worker and not the program. The worker is
 // the program itself started with DecodeWorkerArgument; one worker serves every decode while
-// it lives, and a new one is started after it ended. The image comes back through a section,
+// it lives. A worker that failed a decode is replaced at once; one that ended between two
+// decodes is replaced at the next. The image comes back through a section,
 // its size checked against what its width, height and pixel format need, equal to a decode in
 // this process (InProcessDecoder); a decode that fails in the worker raises the same code it
 // raises there. A worker that ends during a decode raises QV_E_DECODER_CRASHED; one that takes
@@ -38,6 +39,8 @@ private:
     IWICBitmap* TakeImage(const DecodeExchange& answer);
     // Ends the worker, if any, and forgets it.
     void Stop();
+    // Stop, then a new worker for the next decode.
+    void Replace();
 
     wstring program;
     DWORD timeLimit;

@@ -15,6 +15,10 @@ public:
     virtual IWICBitmap* DecodeFile(const wstring& path) = 0;
     // The bytes of a whole image file in memory; they stay the caller's.
     virtual IWICBitmap* DecodeBytes(const BYTE* bytes, size_t size) = 0;
+    // The same image for a caller that reads its pixels once, at once, and then lets it go: it
+    // may be the decoder's own frame, which saves a copy of the pixels. The bytes must stay
+    // until it is released.
+    virtual IWICBitmapSource* DecodeBytesToRead(const BYTE* bytes, size_t size) { return DecodeBytes(bytes, size); }
 };
 
 // The program's own codes (the customer bit keeps them apart from the system's) for a decode

@@ -15,7 +15,6 @@ namespace {
 // and the result no longer depends on the decoder or its memory.
 IWICBitmap* CopyFrame(IWICBitmapFrameDecode* frame)
 {
-    CheckFrameSize(frame);
     IWICBitmap* copy = WIC::CreateBitmapCopy(frame);
     CheckArg(copy != nullptr);
     return copy;
@@ -27,21 +26,44 @@ IWICBitmap* InProcessDecoder::DecodeFile(const wstring& path)
 {
     ComPtr<IWICBitmapFrameDecode> frame;
     AttachNew(frame, WIC::DecodeFirstFrame(path));
+    CheckFrameSize(frame.Get());
     return CopyFrame(frame.Get());
 }
 
-IWICBitmap* InProcessDecoder::DecodeBytes(const BYTE* bytes, size_t size)
+IWICBitmapFrameDecode* InProcessDecoder::DecodeFrame(const BYTE* bytes, size_t size, bool copyBytes)
 {
     CheckArg(bytes != nullptr || size == 0);
     CheckArg(size <= MAXDWORD);
     CheckFileHeader(bytes, size);
     ComPtr<IStream> memory;
-    CheckHr(CreateStreamOnHGlobal(nullptr, TRUE, &memory));
-    ULONG written = 0;
-    CheckHr(memory->Write(bytes, static_cast<ULONG>(size), &written));
+    if (copyBytes || size == 0) {
+        CheckHr(CreateStreamOnHGlobal(nullptr, TRUE, &memory));
+        ULONG written = 0;
+        CheckHr(memory->Write(bytes, static_cast<ULONG>(size), &written));
+    } else {
+        ComPtr<IWICImagingFactory> factory;
+        AttachNew(factory, WIC::CreateImagingFactory());
+        ComPtr<IWICStream> stream;
+        CheckHr(factory->CreateStream(&stream));
+        CheckHr(stream->InitializeFromMemory(const_cast<BYTE*>(bytes), static_cast<DWORD>(size)));
+        memory = stream;
+    }
     WIC::BitmapDecoder decoder;
     decoder.InitializeFromStream(memory.Get());
     ComPtr<IWICBitmapFrameDecode> frame;
     AttachNew(frame, decoder.GetFrame(0));
+    CheckFrameSize(frame.Get());
+    return frame.Detach();
+}
+
+IWICBitmap* InProcessDecoder::DecodeBytes(const BYTE* bytes, size_t size)
+{
+    ComPtr<IWICBitmapFrameDecode> frame;
+    AttachNew(frame, DecodeFrame(bytes, size, true));
     return CopyFrame(frame.Get());
+}
+
+IWICBitmapSource* InProcessDecoder::DecodeBytesToRead(const BYTE* bytes, size_t size)
+{
+    return DecodeFrame(bytes, size, false);
 }

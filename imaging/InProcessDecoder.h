@@ -9,7 +9,14 @@ class InProcessDecoder : public IImageDecoder {
 public:
     IWICBitmap* DecodeFile(const wstring& path) override;
     IWICBitmap* DecodeBytes(const BYTE* bytes, size_t size) override;
+    // The decoder's frame itself, its size checked, over a stream on the caller's bytes.
+    IWICBitmapSource* DecodeBytesToRead(const BYTE* bytes, size_t size) override;
 
+private:
+    // Frame 0, its size checked; from a copy of the bytes, or a stream over the caller's own.
+    static IWICBitmapFrameDecode* DecodeFrame(const BYTE* bytes, size_t size, bool copyBytes);
+
+public:
     // The one decoder of this kind that everybody may share; it holds no state.
     static InProcessDecoder shared;
 };

@@ -216,7 +216,7 @@ TEST(DecoderProcess, FailuresKeepTheirCodes)
 }
 
 // The test worker's decoder crashes or hangs: the decode raises the program's own code, the
-// worker is gone (a hung one ended), and the next decode gets a new worker that works.
+// worker is gone (a hung one ended), and a new worker, started at once, serves the next decode.
 TEST(DecoderProcess, CrashedOrHungWorkerIsReplaced)
 {
     const std::vector<BYTE> good = Encode(GUID_ContainerFormatPng, GUID_WICPixelFormat24bppBGR, 5, 3);
@@ -237,14 +237,15 @@ TEST(DecoderProcess, CrashedOrHungWorkerIsReplaced)
         });
         const DWORD took = GetTickCount() - started;
         EXPECT_EQ(Hex(failed.error), Hex(static_cast<DWORD>(c.code)));
-        EXPECT_EQ(decoder.WorkerId(), 0u);
         EXPECT_TRUE(ProcessEnded(first));
+        const DWORD next = decoder.WorkerId();
+        EXPECT_NE(next, 0u);
+        EXPECT_NE(next, first);
         if (c.code == QV_E_DECODER_TIMEOUT) {
             EXPECT_GE(took, 2000u) << "ended only at the time limit";
         }
         ExpectSame(See([&] { return decoder.DecodeBytes(good.data(), good.size()); }), expected);
-        EXPECT_NE(decoder.WorkerId(), 0u);
-        EXPECT_NE(decoder.WorkerId(), first);
+        EXPECT_EQ(decoder.WorkerId(), next);
     }
 }
 
@@ -281,7 +282,7 @@ TEST(DecoderProcess, WorkerEndsWithTheDecoder)
 // A worker that answers with an image it does not have (a section smaller than the image,
 // rows too close, an unknown format, too many colours, another request's answer, a handle
 // that is no section) is not believed: the program maps nothing beyond what the section
-// holds, warns that the file could not be read, and starts afresh.
+// holds and warns that the file could not be read.
 TEST(DecoderProcess, AnswersThatDoNotHoldTogetherAreRefused)
 {
     const char* const lies[] = {"short-section", "stride", "size", "format", "palette", "sequence", "handle"};
@@ -292,7 +293,6 @@ TEST(DecoderProcess, AnswersThatDoNotHoldTogetherAreRefused)
         DecoderProcess decoder(TestWorker, 5000);
         const Seen seen = See([&] { return decoder.DecodeBytes(request, sizeof(request)); });
         EXPECT_EQ(Hex(seen.error), Hex(static_cast<DWORD>(QV_E_DECODER_CRASHED)));
-        EXPECT_EQ(decoder.WorkerId(), 0u);
     }
     SetEnvironmentVariableA("QV_TEST_WORKER_LIE", nullptr);
     // The truthful liar: everything as it should be, so the refusals above are the checks'.
