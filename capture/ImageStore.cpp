@@ -464,7 +464,7 @@ wstring ImageStore::PasteFromClipboard(HWND owner)
     ComPtr<IStream> png;
     AttachNew(png, ReadClipboardPng(owner));
     if (png != nullptr) {
-        // Another program's file: decoded whole, like an opened one.
+        // Another program's file: decoded whole by the outside decoder, like an opened one.
         HGLOBAL memory = nullptr;
         CheckHr(GetHGlobalFromStream(png.Get(), &memory));
         STATSTG stat = {};
@@ -474,7 +474,7 @@ wstring ImageStore::PasteFromClipboard(HWND owner)
             const BYTE* bytes = static_cast<const BYTE*>(GlobalLock(memory));
             CheckArg(bytes != nullptr);
             try {
-                AttachNew(copy, DecodeOutsideBytes(bytes, static_cast<size_t>(stat.cbSize.QuadPart)));
+                AttachNew(copy, outsideDecoder->DecodeBytes(bytes, static_cast<size_t>(stat.cbSize.QuadPart)));
             } catch (...) {
                 GlobalUnlock(memory);
                 throw;
@@ -500,18 +500,6 @@ wstring ImageStore::PasteFromClipboard(HWND owner)
     }
     Clear();  // no image on the clipboard: the document is empty
     return wstring();
-}
-
-IWICBitmap* ImageStore::DecodeOutsideBytes(const BYTE* bytes, size_t size)
-{
-    WIC::BitmapDecoder decoder;
-    decoder.InitializeFromBytes(bytes, size);
-    ComPtr<IWICBitmapFrameDecode> frame;
-    AttachNew(frame, decoder.GetFrame(0));
-    CheckFrameSize(frame.Get());
-    IWICBitmap* copy = WIC::CreateBitmapCopy(frame.Get());
-    CheckArg(copy != nullptr);
-    return copy;
 }
 
 void ImageStore::LoadFile(const wstring& path)

@@ -73,10 +73,6 @@ public:
     // is not kept open. A file that cannot be read or decoded, or an image over the frame
     // limit, raises and leaves the document as it was.
     void LoadFile(const wstring& path);
-    // Frame 0 of an image file that came from outside the program as bytes in memory (the
-    // clipboard's "PNG"), checked and decoded whole as LoadFile decodes a file; a new
-    // reference for the caller.
-    static IWICBitmap* DecodeOutsideBytes(const BYTE* bytes, size_t size);
     // The composed, zoomed image, written as 24-bit BGR in the container format.
     void SaveFile(const wstring& path, const GUID& container);
     // The composed, unzoomed image encoded into a new memory stream; out gets its size in

@@ -32,24 +32,19 @@ IWICBitmap* InProcessDecoder::DecodeFile(const wstring& path)
 
 IWICBitmapFrameDecode* InProcessDecoder::DecodeFrame(const BYTE* bytes, size_t size, bool copyBytes)
 {
-    CheckArg(bytes != nullptr || size == 0);
-    CheckArg(size <= MAXDWORD);
-    CheckFileHeader(bytes, size);
-    ComPtr<IStream> memory;
+    WIC::BitmapDecoder decoder;
     if (copyBytes || size == 0) {
-        CheckHr(CreateStreamOnHGlobal(nullptr, TRUE, &memory));
-        ULONG written = 0;
-        CheckHr(memory->Write(bytes, static_cast<ULONG>(size), &written));
+        decoder.InitializeFromBytes(bytes, size);
     } else {
+        CheckArg(bytes != nullptr && size <= MAXDWORD);
+        CheckFileHeader(bytes, size);
         ComPtr<IWICImagingFactory> factory;
         AttachNew(factory, WIC::CreateImagingFactory());
         ComPtr<IWICStream> stream;
         CheckHr(factory->CreateStream(&stream));
         CheckHr(stream->InitializeFromMemory(const_cast<BYTE*>(bytes), static_cast<DWORD>(size)));
-        memory = stream;
+        decoder.InitializeFromStream(stream.Get());
     }
-    WIC::BitmapDecoder decoder;
-    decoder.InitializeFromStream(memory.Get());
     ComPtr<IWICBitmapFrameDecode> frame;
     AttachNew(frame, decoder.GetFrame(0));
     CheckFrameSize(frame.Get());

@@ -1130,6 +1130,74 @@ TEST_F(ImageStoreTest, PasteTakesPngThenDibV5ThenDibThenACopiedFile)
     EXPECT_FALSE(ClipboardHasImage());
 }
 
+// Files and data from outside go through the decoder the program gives the document, never
+// around it: an opened file, a pasted "PNG" and a pasted file list. The decoder's failure (a
+// worker that crashed) reaches the caller with its code and the image stays. A document whose
+// decoder was never set decodes in this process.
+TEST_F(ImageStoreTest, OutsideFilesAndDataDecodeThroughTheOutsideDecoder)
+{
+    class Recorder : public IImageDecoder {
+    public:
+        IWICBitmap* DecodeFile(const wstring& path) override
+        {
+            files.push_back(path);
+            return Answer();
+        }
+        IWICBitmap* DecodeBytes(const BYTE* bytes, size_t size) override
+        {
+            this->bytes.emplace_back(bytes, bytes + size);
+            return Answer();
+        }
+        IWICBitmap* Answer()
+        {
+            if (fail) {
+                throw Exception(static_cast<DWORD>(QV_E_DECODER_CRASHED));
+            }
+            return ToBitmap(NoiseImage(3, 2, 9, true));
+        }
+        std::vector<wstring> files;
+        std::vector<std::vector<BYTE>> bytes;
+        bool fail = false;
+    };
+    const Image image = NoiseImage(6, 5, 4, true);
+    const Image answer = NoiseImage(3, 2, 9, true);
+    const wstring path = folder / L"outside.png";
+    WriteImage(path, image, 96.0, 96.0);
+    ImageStore store;
+    store.LoadFile(path);
+    EXPECT_EQ(image.pixels, Composed(store).pixels);
+
+    Recorder recorder;
+    store.SetOutsideDecoder(recorder);
+    store.LoadFile(path);
+    ASSERT_EQ(1u, recorder.files.size());
+    EXPECT_EQ(path, recorder.files[0]);
+    EXPECT_EQ(answer.pixels, Composed(store).pixels);
+
+    ComPtr<IWICBitmap> png;
+    AttachNew(png, TranslucentBitmap(7, 5, 1));
+    const std::vector<BYTE> pngBytes = PngFile(png.Get());
+    PutOffers({{PngFormat(), pngBytes}});
+    store.PasteFromClipboard(nullptr);
+    ASSERT_EQ(1u, recorder.bytes.size());
+    EXPECT_TRUE(recorder.bytes[0] == pngBytes);
+
+    PutOffers({{CF_HDROP, FileList({path.c_str()})}});
+    EXPECT_EQ(path, store.PasteFromClipboard(nullptr));
+    ASSERT_EQ(2u, recorder.files.size());
+    EXPECT_EQ(path, recorder.files[1]);
+    EXPECT_EQ(answer.pixels, Composed(store).pixels);
+
+    // The recorder's image stays through both failures.
+    recorder.fail = true;
+    EXPECT_EQ(DWORD(QV_E_DECODER_CRASHED), CodeOf([&] { store.LoadFile(path); }));
+    EXPECT_EQ(answer.pixels, Composed(store).pixels);
+    PutOffers({{PngFormat(), pngBytes}});
+    EXPECT_EQ(DWORD(QV_E_DECODER_CRASHED), CodeOf([&] { store.PasteFromClipboard(nullptr); }));
+    EXPECT_EQ(answer.pixels, Composed(store).pixels);
+    EXPECT_EQ(2u, recorder.bytes.size());
+}
+
 // Hostile "PNG" data and file lists get the care a hostile DIB gets: refused with a code of
 // their own, the document kept.
 TEST_F(ImageStoreTest, HostilePngAndFileListsOnTheClipboardAreRefusedAndTheDocumentKept)
