@@ -15,6 +15,7 @@
 #include "foundation/Check.h"
 #include "imaging/ClipboardDib.h"
 #include "imaging/ComAttach.h"
+#include "framework/Monitor.h"
 #include "framework/PopMenu.h"
 #include "framework/ScrollableControl.h"
 #include "framework/NumericEdit.h"
@@ -141,22 +142,75 @@ LRESULT MyMainWindow::OnCreate()
     }
 }
 
+namespace {
+
+// The toolbar's images exist drawn at these sizes, each with its strip of the capture buttons.
+const struct {
+    int pixels;
+    UINT strip;
+} toolbarSizes[] = {{32, IDB_TOOLBAR}, {48, IDB_TOOLBAR_48}, {64, IDB_TOOLBAR_64}};
+
+}  // namespace
+
+int MyMainWindow::ToolbarImageSize(int dpi)
+{
+    // The largest drawn size that 32 pixels scaled to the DPI holds: never a stretched image.
+    int pixels = toolbarSizes[0].pixels;
+    for (const auto& size : toolbarSizes) {
+        if (size.pixels * 96 <= 32 * dpi) {
+            pixels = size.pixels;
+        }
+    }
+    return pixels;
+}
+
+void MyMainWindow::MakeToolbarImages(int pixels, ImageList& normal, ImageList& disabled)
+{
+    UINT strip = IDB_TOOLBAR;
+    for (const auto& size : toolbarSizes) {
+        strip = size.pixels == pixels ? size.strip : strip;
+    }
+    DynamicLinkLibrary imageres;
+    imageres.Load(L"imageres.dll");
+    ImageListGenerator generator(pixels);
+    // Where the system's icon library is missing, the program's own icons stand in.
+    generator.AddIcon(imageres.Get(), 28, Module(), IDI_TOOLBAR_SAVE);
+    generator.AddIcon(imageres.Get(), 51, Module(), IDI_TOOLBAR_PRINT);
+    IntArray frames;
+    for (int i = 0; i < 6; ++i) {
+        frames.add(i);
+    }
+    generator.AddBitmapStrip(Module(), strip, frames);
+    generator.Generate(normal, disabled);
+}
+
+void MyMainWindow::FitToolbar()
+{
+    // The band grows to the buttons' height, and the tips follow the buttons.
+    toolbar.Send(TB_AUTOSIZE, 0, 0);
+    REBARBANDINFOW band = {};
+    band.cbSize = 100;  // the band structure of common controls 6
+    band.fMask = RBBIM_CHILDSIZE;
+    band.cyMinChild = static_cast<UINT>(HIWORD(SendMessageW(toolbar.GetHandle(), TB_GETBUTTONSIZE, 0, 0)));
+    rebar.SetBandInfo(band);
+    HWND tips = toolbar.GetToolTips();
+    for (size_t i = 0; tips != nullptr && i < std::size(buttons); ++i) {
+        if (buttons[i].command == 0) {
+            continue;
+        }
+        TOOLINFOW tool = {};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = toolbar.GetHandle();
+        tool.uId = static_cast<UINT_PTR>(buttons[i].command);
+        tool.rect = toolbar.GetItemRect(static_cast<int>(i));
+        SendMessageW(tips, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
 void MyMainWindow::CreateBars()
 {
-    {
-        DynamicLinkLibrary imageres;
-        imageres.Load(L"imageres.dll");
-        ImageListGenerator generator(32);
-        // Where the system's icon library is missing, the program's own icons stand in.
-        generator.AddIcon(imageres.Get(), 28, Module(), IDI_TOOLBAR_SAVE);
-        generator.AddIcon(imageres.Get(), 51, Module(), IDI_TOOLBAR_PRINT);
-        IntArray frames;
-        for (int i = 0; i < 6; ++i) {
-            frames.add(i);
-        }
-        generator.AddBitmapStrip(Module(), frames);
-        generator.Generate(toolbarImages, toolbarDisabledImages);
-    }
+    toolbarImageSize = ToolbarImageSize(LayoutDpi());
+    MakeToolbarImages(toolbarImageSize, toolbarImages, toolbarDisabledImages);
 
     rebar.Create(hwnd, RebarId, Rect(), 0, CCS_NODIVIDER | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     toolbar.CreateToolbar(hwnd, ToolbarId, nullptr, 0, nullptr, 0, WS_CHILD | WS_VISIBLE | CCS_NODIVIDER);
@@ -186,22 +240,21 @@ void MyMainWindow::CreateBars()
         added[i].fsStyle = BTNS_BUTTON;
     }
     CheckWin32(toolbar.AddButtons(added, static_cast<int>(std::size(added))));
-    // The band grows to the buttons' height, which is known only now.
-    toolbar.Send(TB_AUTOSIZE, 0, 0);
-    band.fMask = RBBIM_CHILDSIZE;
-    band.cyMinChild = static_cast<UINT>(HIWORD(SendMessageW(toolbar.GetHandle(), TB_GETBUTTONSIZE, 0, 0)));
-    rebar.SetBandInfo(band);
     AddToolTips();
+    // The buttons' height is known only now.
+    FitToolbar();
     Send(UpdateToolbarMessage, 0, 0);
 }
 
 void MyMainWindow::AddToolTips()
 {
-    // Not owned by this window: on some systems a window that owns a tool-tip window can no
-    // longer be made topmost, and the main window starts topmost.
+    // Not owned by this window: on some systems (Wine among them) a window that owns a tool-tip
+    // window can no longer be made topmost, and the main window starts topmost. So the window
+    // destroys it itself when it goes.
     HWND tips = CheckWin32(CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT,
                                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                            Module(), nullptr));
+    toolTips = tips;
     for (size_t i = 0; i < std::size(buttons); ++i) {
         if (buttons[i].command == 0) {
             continue;
@@ -219,6 +272,56 @@ void MyMainWindow::AddToolTips()
     toolbar.SetToolTips(tips);
 }
 
+int MyMainWindow::LayoutDpi() const
+{
+    if (dpi > 0) {
+        return dpi;
+    }
+    int screenDpi = 96;
+    if (HDC screen = CreateICW(L"DISPLAY", nullptr, nullptr, nullptr)) {
+        screenDpi = GetDeviceCaps(screen, LOGPIXELSY);
+        DeleteDC(screen);
+    }
+    return screenDpi;
+}
+
+void MyMainWindow::OnDpiChanged(int newDpi, const RECT* suggested)
+{
+    dpi = newDpi;
+    // The view's units follow the monitor: its physical resolution where the system reports
+    // one of its own, else the DPI the window was given.
+    HMONITOR monitor = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
+    SizeF monitorDpi(static_cast<float>(newDpi), static_cast<float>(newDpi));
+    try {
+        Size raw = MonitorDpi(monitor, MDT_RAW_DPI);
+        Size effective = MonitorDpi(monitor, MDT_EFFECTIVE_DPI);
+        if (raw.cx != effective.cx || raw.cy != effective.cy) {
+            monitorDpi = SizeF(static_cast<float>(raw.cx), static_cast<float>(raw.cy));
+        }
+    } catch (const Exception&) {
+    }
+    view.SetMonitorDpi(monitorDpi);
+    const int pixels = ToolbarImageSize(newDpi);
+    if (pixels != toolbarImageSize) {
+        ImageList normal;
+        ImageList disabled;
+        MakeToolbarImages(pixels, normal, disabled);
+        toolbar.SetImageList(normal.Get());
+        toolbar.SetDisabledImageList(disabled.Get());
+        // The lists the toolbar had go now.
+        toolbarImages.Swap(normal);
+        toolbarDisabledImages.Swap(disabled);
+        toolbarImageSize = pixels;
+        FitToolbar();
+    }
+    if (suggested != nullptr) {
+        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SendSize();
+    Refresh();
+}
+
 void MyMainWindow::SendSize()
 {
     Rect client = GetClientRect();
@@ -227,11 +330,7 @@ void MyMainWindow::SendSize()
 
 void MyMainWindow::Layout(WPARAM type, int width, int height)
 {
-    double scale = 1.0;
-    if (HDC screen = CreateICW(L"DISPLAY", nullptr, nullptr, nullptr)) {
-        scale = GetDeviceCaps(screen, LOGPIXELSY) / 96.0;
-        DeleteDC(screen);
-    }
+    double scale = LayoutDpi() / 96.0;
     const int parts[2] = {width - static_cast<int>(scale * 100), width};
     statusBar.SetParts(parts);
 
@@ -310,7 +409,20 @@ bool MyMainWindow::CaptureRect(const Rect& rect)
 
 LRESULT MyMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Sent to every top-level window when the shell (and its notification area) starts again.
+    static const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    if (message == taskbarCreated && taskbarCreated != 0) {
+        OnTaskbarCreated();
+        return 0;
+    }
     switch (message) {
+    case WM_DPICHANGED:
+        OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_DISPLAYCHANGE:
+        SendSize();
+        Refresh();
+        break;
     case WM_CREATE:
         return OnCreate();
     case WM_SIZE:
@@ -375,7 +487,10 @@ LRESULT MyMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     case HideToTrayMessage:
         if (IsWindowVisible(window)) {
-            trayIcon.Add(window, LoadIconW(Module(), MAKEINTRESOURCEW(IDI_PROGRAM)), ApplicationName());
+            // Without its icon a hidden window could not be reached again: it stays shown.
+            if (!AddTrayIcon()) {
+                ThrowLastError();
+            }
             ::ShowWindow(window, SW_HIDE);
         }
         return 0;
@@ -383,6 +498,10 @@ LRESULT MyMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         OnCaptureMessage(wParam);
         return 0;
     case WM_DESTROY:
+        if (toolTips != nullptr) {
+            DestroyWindow(toolTips);
+            toolTips = nullptr;
+        }
         if (IsWindow(toolbar.GetHandle())) {
             if (previousToolbarImages != nullptr) {
                 toolbar.SetImageList(previousToolbarImages);
@@ -396,6 +515,20 @@ LRESULT MyMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         break;
     }
     return MainWindow::WindowProc(window, message, wParam, lParam);
+}
+
+bool MyMainWindow::AddTrayIcon()
+{
+    return trayIcon.Add(hwnd, LoadIconW(Module(), MAKEINTRESOURCEW(IDI_PROGRAM)), ApplicationName());
+}
+
+void MyMainWindow::OnTaskbarCreated()
+{
+    // The new shell knows no icon of ours: a window hidden in the tray puts its icon back, or
+    // comes back itself when that fails.
+    if (!IsWindowVisible(hwnd) && trayIcon.Data().hWnd != nullptr && !AddTrayIcon()) {
+        OnShow();
+    }
 }
 
 void MyMainWindow::OnShow()
@@ -478,7 +611,11 @@ void MyMainWindow::ShowTrayMenu()
     menu.AddSeparator();
     menu.AddItem(ID_VIEW_HIDE, wstring::loadString(IDS_TRAY_SHOW).c_str());
     menu.SetDefaultItem(ID_VIEW_HIDE);
+    // The menu closes on a click outside it only while its owner is the foreground window,
+    // and the message after it lets the system end the menu's mode.
+    SetForegroundWindow(hwnd);
     menu.Track(cursor.x, cursor.y, hwnd);
+    Post(WM_NULL, 0);
 }
 
 void MyMainWindow::OnDropFiles(HDROP drop)

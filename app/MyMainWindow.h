@@ -52,8 +52,14 @@ public:
     // Empties the document and the view.
     void ClearDocument();
 
+    // The size of the toolbar's images at a DPI: 32, 48 from 144 DPI, 64 from 192 DPI.
+    static int ToolbarImageSize(int dpi);
+
     // The view's unit mode: 3 pixels, 4 pixels at 96 dpi, 5 at 72 dpi, 0 millimetres.
     int UnitMode() const;
+    // What Save As suggests as the file name: the captured window's title or the dropped
+    // file's path.
+    const wstring& DocumentTitle() const { return documentTitle; }
 
     // What decodes dropped and pasted files from now on (the program gives its worker
     // process); not owned, it must outlive the window. In-process until this is called.
@@ -62,13 +68,23 @@ public:
 private:
     LRESULT OnCreate();
     void CreateBars();
+    // Both lists with images of pixels × pixels, drawn at that size.
+    static void MakeToolbarImages(int pixels, ImageList& normal, ImageList& disabled);
+    // The buttons' band and tips after the buttons changed size.
+    void FitToolbar();
     void AddToolTips();
     void Layout(WPARAM type, int width, int height);
+    // The DPI the bars are laid out for: the last one the system gave the window, or the
+    // screen's before it gave one.
+    int LayoutDpi() const;
+    void OnDpiChanged(int newDpi, const RECT* suggested);
     void SendSize();
     void OnInitMenu(HMENU menu);
     void OnHotKey(int id);
     void OnTrayNotify(WPARAM id, LPARAM event);
     void ShowTrayMenu();
+    bool AddTrayIcon();
+    void OnTaskbarCreated();
     void OnDropFiles(HDROP drop);
     void OnCaptureMessage(WPARAM phase);
     void OnShow();
@@ -99,12 +115,18 @@ private:
     // Refuses what would replace the document while a dialog or box is up or a capture waits.
     BusyState busy;
     int unitIndex;
+    // From WM_DPICHANGED; 0 until the system sends one.
+    int dpi = 0;
     Rebar rebar;
     Toolbar toolbar;
     ImageList toolbarImages;
     HIMAGELIST previousToolbarImages;
     ImageList toolbarDisabledImages;
     HIMAGELIST previousDisabledImages;
+    // The side of the images in toolbarImages.
+    int toolbarImageSize = 32;
+    // The toolbar's tool-tip window, destroyed with this window.
+    HWND toolTips = nullptr;
     Statusbar statusBar;
     MyPictureView view;
     // Replaced as a whole by a capture, a paste or a dropped file that yields an image. Shared:

@@ -165,8 +165,10 @@ SizeF Dc2DView::UnitRatio(IWICBitmapSource* source) const
     if (impl.unitMode >= 0 && impl.unitMode <= 2) {
         CheckHr(source->GetResolution(&x, &y));
     }
-    return UnitRatio(impl.unitMode, SizeF(float(x), float(y)), PrimaryRawDpi(), PrimaryEffectiveDpi(),
-                     impl.referenceDpi);
+    // The monitor the window was told of, else the primary one.
+    const bool told = impl.monitorDpi.width > 0.0f && impl.monitorDpi.height > 0.0f;
+    return UnitRatio(impl.unitMode, SizeF(float(x), float(y)), told ? impl.monitorDpi : PrimaryRawDpi(),
+                     told ? impl.monitorDpi : PrimaryEffectiveDpi(), impl.referenceDpi);
 }
 
 Size Dc2DView::ScaledExtent(const Size& image, const SizeF& scale)

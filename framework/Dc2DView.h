@@ -41,6 +41,9 @@ public:
         SizeF scale;
         // The target resolution of unit mode 2.
         SizeF referenceDpi;
+        // The resolution of the monitor the view is on, once its window has been told one
+        // (a DPI change); 0 × 0 until then, for the primary monitor's.
+        SizeF monitorDpi;
         // 0 millimetres (the image's resolution shown at the monitor's), 1 and 2 the image's
         // resolution shown at the effective DPI or referenceDpi, 3 device pixels, 4 pixels at
         // 96 dpi, 5 pixels at 72 dpi; used at the next SetImage.
@@ -87,6 +90,8 @@ public:
     SizeF GetScale() const { return impl.scale; }
     // Exception 87 unless both values are > 0.
     void SetReferenceDpi(const SizeF& dpi);
+    // The monitor's resolution that the unit modes scale to, from the next SetImage on.
+    void SetMonitorDpi(const SizeF& dpi) { impl.monitorDpi = dpi; }
     int GetUnitMode() const { return impl.unitMode; }
     void SetUnitMode(int mode) { impl.unitMode = mode; }
     Point GetScrollPosition() { return impl.GetScrollPosition(); }

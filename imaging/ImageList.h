@@ -14,6 +14,13 @@ public:
     bool Create(int width, int height, UINT flags, int initial, int grow);
     void Destroy();
     HIMAGELIST Get() const { return handle; }
+    // Exchanges the lists held.
+    void Swap(ImageList& other)
+    {
+        HIMAGELIST held = handle;
+        handle = other.handle;
+        other.handle = held;
+    }
     int GetImageCount() const { return handle ? ImageList_GetImageCount(handle) : 0; }
 
 private:

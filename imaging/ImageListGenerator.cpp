@@ -74,10 +74,15 @@ void ImageListGenerator::Add(Element* element)
 
 void ImageListGenerator::AddBitmapStrip(HMODULE module, const IntArray& indices)
 {
+    AddBitmapStrip(module, StripResourceId, indices);
+}
+
+void ImageListGenerator::AddBitmapStrip(HMODULE module, UINT resourceId, const IntArray& indices)
+{
     CheckArg(indices.count() > 0);
     Element* element = CheckAlloc(new (std::nothrow) Element);
     element->module = module;
-    element->resourceId = StripResourceId;
+    element->resourceId = resourceId;
     element->kind = BitmapStrip;
     try {
         element->indices.addAll(indices);

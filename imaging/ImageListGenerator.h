@@ -33,6 +33,8 @@ public:
 
     // The frames of bitmap resource 201 of the module; no index raises Exception 87.
     void AddBitmapStrip(HMODULE module, const IntArray& indices);
+    // The same from another bitmap resource (a strip drawn for another image size).
+    void AddBitmapStrip(HMODULE module, UINT resourceId, const IntArray& indices);
     void AddIcon(HMODULE module, UINT iconId);
     // An icon of a module that may be missing on this system (module null) or may lack the
     // icon: the fallback icon takes its place, so the list can always be built.

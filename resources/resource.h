@@ -4,6 +4,8 @@
 // Program icon (all sizes) and the toolbar strip of six 32 x 32 images.
 #define IDI_PROGRAM             101
 #define IDB_TOOLBAR             201
+#define IDB_TOOLBAR_48          202     // the same strip drawn for 144 DPI
+#define IDB_TOOLBAR_64          203     // and for 192 DPI
 
 // Reserved for two 32 x 32 toolbar icons (save, print) used where the system icon library
 // cannot be loaded. 102-199 stay free for further icons.

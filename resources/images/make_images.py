@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the program icon (quorvane.ico) and the toolbar strip (toolbar.bmp).
+"""Draws the program icon (quorvane.ico) and the toolbar strips (toolbar.bmp, and
+toolbar48.bmp and toolbar64.bmp for screens of 144 and 192 DPI).
 
 Run from anywhere: python3 resources/images/make_images.py
 The outputs are committed beside this script; rerun it after changing a drawing. Only the
@@ -100,6 +101,21 @@ def paint(size, layers, samples):
                 row[px] = (c[0] * a + r * (1 - a), c[1] * a + g * (1 - a),
                            c[2] * a + b * (1 - a), a + da * (1 - a))
     return pixels
+
+
+def scaled(layers, size, unit=32):
+    """The layers of a drawing made on a unit x unit grid, drawn again for size x size pixels:
+    every shape and gradient is sampled at the finer resolution, nothing is stretched."""
+    k = unit / size
+    if k == 1:
+        return layers
+
+    def shape(inside):
+        return lambda x, y: inside(x * k, y * k)
+
+    def colour(c):
+        return (lambda x, y: c(x * k, y * k)) if callable(c) else c
+    return [(shape(inside), colour(c)) for inside, c in layers]
 
 
 def to_bytes(v):
@@ -282,9 +298,8 @@ TOOLBAR = [image_region, image_top_window, image_chosen_window, image_element,
            image_whole_screen, image_hide]
 
 
-def write_toolbar(path):
-    size = 32
-    frames = [paint(size, f(), 4) for f in TOOLBAR]
+def write_toolbar(path, size=32):
+    frames = [paint(size, scaled(f(), size), 4) for f in TOOLBAR]
     width = size * len(frames)
     stride = (width * 3 + 3) & ~3
     body = bytearray()
@@ -309,3 +324,5 @@ def write_toolbar(path):
 if __name__ == "__main__":
     write_icon(os.path.join(HERE, "quorvane.ico"), [16, 24, 32, 48, 64, 128, 256])
     write_toolbar(os.path.join(HERE, "toolbar.bmp"))
+    write_toolbar(os.path.join(HERE, "toolbar48.bmp"), 48)
+    write_toolbar(os.path.join(HERE, "toolbar64.bmp"), 64)

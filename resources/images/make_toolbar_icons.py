@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the two 32 x 32 toolbar icons (toolbar_save.ico, toolbar_print.ico) that stand in for
-the system icon library's save and print icons where that library or its icons are missing.
+"""Draws the two toolbar icons (toolbar_save.ico, toolbar_print.ico) that stand in for the
+system icon library's save and print icons where that library or its icons are missing: each
+with images of 32, 48 and 64 pixels (96, 144 and 192 DPI), drawn at each size.
 
 Run from anywhere: python3 resources/images/make_toolbar_icons.py
 The outputs are committed beside this script. Drawing helpers come from make_images.py; the
@@ -16,9 +17,9 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 
 from make_images import (DARK, NAVY, PAPER, SKY, GREY, WHITE, encode_icon_image, paint, rect,  # noqa: E402
-                         rounded, vertical)
+                         rounded, scaled, vertical)
 
-SIZE = 32
+SIZES = (32, 48, 64)
 METAL = (190, 195, 205, 255)
 SLOT = (60, 70, 90, 255)
 INK = (90, 100, 120, 255)
@@ -57,10 +58,16 @@ def print_layers():
 
 
 def write_icon(path, layers):
-    data = encode_icon_image(paint(SIZE, layers, 4), SIZE)
-    out = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 32, len(data), 22)
+    entries = [encode_icon_image(paint(size, scaled(layers, size), 4), size) for size in SIZES]
+    out = bytearray(struct.pack("<HHH", 0, 1, len(entries)))
+    offset = 6 + 16 * len(entries)
+    for size, data in zip(SIZES, entries):
+        out += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    for data in entries:
+        out += data
     with open(path, "wb") as f:
-        f.write(out + data)
+        f.write(out)
 
 
 if __name__ == "__main__":

@@ -16,6 +16,7 @@
 //                                  whether its thread has the mouse captured, the last active
 //                                  pop-up, the foreground window's class, the work area and DPI,
 //                                  its owner's class, whether the clipboard lists CF_DIB
+//                                  and its toolbar buttons' size
 //   qvtestwin texts CLASS TITLE    prints "id text" for every child window of that window
 //   qvtestwin button CLASS TITLE ID  prints the screen position "x y" of the middle of the
 //                                  toolbar button with command ID in that window
@@ -413,6 +414,8 @@ int wmain(int argc, wchar_t** argv)
         if (toolbar != nullptr) {
             printf("save=%d\nprint=%d\ntoolbarvisible=%d\n", SendMessageW(toolbar, TB_ISBUTTONENABLED, 1001, 0) ? 1 : 0,
                    SendMessageW(toolbar, TB_ISBUTTONENABLED, 1003, 0) ? 1 : 0, IsWindowVisible(toolbar) ? 1 : 0);
+            const LRESULT button = SendMessageW(toolbar, TB_GETBUTTONSIZE, 0, 0);
+            printf("toolbarbutton=%dx%d\n", LOWORD(button), HIWORD(button));
         }
         return 0;
     }
