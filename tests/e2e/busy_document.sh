@@ -11,6 +11,8 @@ qv_pid=0
 geometry=$(xdpyinfo | awk '/dimensions:/ {print $2}')
 screen_status="${geometry/x/ x } (96 dpi)"
 convert -size 960x480 -seed 5 plasma:fractal -depth 8 -units PixelsPerInch -density 96 "PNG24:$scratch/drop.png"
+# An image of a shape no other print of the tests has.
+convert -size 400x600 -seed 6 plasma:fractal -depth 8 -units PixelsPerInch -density 96 "PNG24:$scratch/tall.png"
 helpers=()
 trap 'kill "$keeper" "${helpers[@]}" 2>/dev/null; rm -rf "$work" "$scratch"' EXIT
 
@@ -93,13 +95,15 @@ wine "$testwin" close QvTop >/dev/null 2>&1 || true
 start_with_screen
 # The print dialog is centred on the window: a large window leaves room beside it for the drop.
 wine "$testwin" move "$main" "$main" 40 40 1100 700 >/dev/null 2>&1 || true
+drop_on_view "$scratch/tall.png" || true
+wait_until 30 status_is "400 x 600 (96 dpi)" || echo "# the tall image did not open ($(state status))"
 touch "$scratch/print-start"
 sleep 1  # file times have one-second steps
 keys ctrl+p
 wait_until 30 dialog_up || true
 check "drop during printing: the drop reaches the window" drop_beside_dialog "$scratch/drop.png"
 sleep 2
-check "drop during printing: the image stays" status_is "$screen_status"
+check "drop during printing: the image stays" status_is "400 x 600 (96 dpi)"
 # The drop may have taken the X focus: a click on the dialog's caption gives it back.
 IFS=, read -r dl dt dr db < <(inspect "#32770" - rect) || true
 xdotool mousemove $(( ${dl:-0} + 40 )) $(( ${dt:-0} + 8 )) click 1
@@ -113,8 +117,8 @@ if [ -n "$pdf" ]; then
   read -r a d < <(mutool trace "$pdf" 2>/dev/null |
     sed -n 's/.*<fill_image.* transform="\([^ ]*\) [^ ]* [^ ]* \([^ ]*\) .*/\1 \2/p' | head -1) || true
   check "drop during printing: the page shows the shown image (height/width ${d:-?}/${a:-?})" \
-    python3 -c "import sys; a, d = float('${a:-0}'), float('${d:-0}'); sys.exit(0 if a and abs(abs(d / a) - ${geometry#*x} / ${geometry%x*}) < 0.01 else 1)"
-  rm -f "$pdf"
+    python3 -c "import sys; a, d = float('${a:-0}'), float('${d:-0}'); sys.exit(0 if a and abs(abs(d / a) - 1.5) < 0.01 else 1)"
+  mv "$pdf" "$work/printed.pdf"
 fi
 
 # --- Row 4: a box up while a delayed capture waits, and a hot key pressed there.
