@@ -50,9 +50,20 @@ save_as_type() {
   wait_until 30 dialog_gone || true
 }
 
+# Ends the program; one that does not end by its menu (a dialog left up by a failing row) is
+# ended by force, so that the next row starts a program of its own.
+stop_program() {
+  qv_stop
+  if ! wait_until 30 test -z "$(x_window "$main")"; then
+    echo "# the program did not end by its menu: ending it"
+    timeout 60 wine taskkill /f /im quorvane.exe >/dev/null 2>&1 || true
+    wait_until 30 test -z "$(x_window "$main")" || true
+  fi
+}
+
 # A fresh program with the whole screen as its image (no delay).
 start_with_screen() {
-  qv_stop
+  stop_program
   qv_start
   keys ctrl+F12
   wait_until 30 status_is "$screen_status" || echo "# the first capture did not come ($(state status))"
@@ -110,15 +121,27 @@ xdotool mousemove $(( ${dl:-0} + 40 )) $(( ${dt:-0} + 8 )) click 1
 sleep 0.5
 xdotool key Return
 check "drop during printing: the dialog closes" wait_until 30 dialog_gone
-pdf=$(wait_for_pdf "$main" "$scratch/print-start")
-check "drop during printing: a page was printed" test -n "$pdf"
-if [ -n "$pdf" ]; then
-  # The printed image's height to width, from the page's one image placement.
-  read -r a d < <(mutool trace "$pdf" 2>/dev/null |
-    sed -n 's/.*<fill_image.* transform="\([^ ]*\) [^ ]* [^ ]* \([^ ]*\) .*/\1 \2/p' | head -1) || true
-  check "drop during printing: the page shows the shown image (height/width ${d:-?}/${a:-?})" \
-    python3 -c "import sys; a, d = float('${a:-0}'), float('${d:-0}'); sys.exit(0 if a and abs(abs(d / a) - 1.5) < 0.01 else 1)"
-  mv "$pdf" "$work/printed.pdf"
+# The printed image's height to width, from the page's one image placement.
+aspect() {
+  mutool trace "$1" 2>/dev/null | sed -n 's/.*<fill_image.* transform="\([^ ]*\) [^ ]* [^ ]* \([^ ]*\) .*/\1 \2/p' |
+    head -1 | awk '$1 != 0 {printf "%.3f\n", ($2 < 0 ? -$2 : $2) / ($1 < 0 ? -$1 : $1)}'
+}
+# Other programs may print jobs of the same name meanwhile: ours is the page of the tall image
+# (1.500), or of the dropped one (0.500).
+printed=""
+for _ in $(seq 180); do
+  mapfile -t dirs < <(pdf_dirs)
+  for f in $(find "${dirs[@]}" -maxdepth 1 -name "$main*.pdf" -newer "$scratch/print-start" 2>/dev/null); do
+    [ "$(pdfinfo "$f" 2>/dev/null | awk -F': *' '$1 == "Title" {print $2}')" = "$main" ] || continue
+    case $(aspect "$f") in 1.500 | 0.500) printed=$f; break 2 ;; esac
+  done
+  sleep 0.5
+done
+check "drop during printing: a page was printed" test -n "$printed"
+if [ -n "$printed" ]; then
+  check "drop during printing: the page shows the shown image (height/width $(aspect "$printed"))" \
+    test "$(aspect "$printed")" = 1.500
+  mv "$printed" "$work/printed.pdf"
 fi
 
 # --- Row 4: a box up while a delayed capture waits, and a hot key pressed there.
@@ -142,5 +165,5 @@ xdotool key Return
 check "hot key during a box: once it is closed the capture runs" wait_until 30 status_is "$screen_status"
 check "hot key during a box: and the window is enabled again" wait_until 10 enabled_is 1
 
-qv_stop
+stop_program
 finish
