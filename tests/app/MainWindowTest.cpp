@@ -134,7 +134,7 @@ protected:
         SendMessageW(Child(MyMainWindow::StatusbarId), SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text));
         return text;
     }
-    // The view's canvas: the image's size on the screen.
+    // The view's canvas: the image's size on the screen, for an image the view shows whole.
     SIZE ShownSize()
     {
         HWND canvas = FindWindowExW(Child(MyMainWindow::ViewId), nullptr, L"Static", nullptr);
@@ -221,7 +221,8 @@ TEST_F(MainWindowMenu, TheViewLiesBetweenTheToolbarAndTheStatusBarWhicheverIsSho
 
 TEST_F(MainWindowMenu, EachUnitCommandShowsTheImageAtItsScaleAt96And144Dpi)
 {
-    SetClipboard(true, 300, 200);
+    // Small enough to be shown whole at every scale.
+    SetClipboard(true, 120, 80);
     Command(ID_IMAGE_PASTE);
     // The pasted image has the screen's resolution, so millimetres show it as pixels do.
     struct Row {
@@ -242,8 +243,8 @@ TEST_F(MainWindowMenu, EachUnitCommandShowsTheImageAtItsScaleAt96And144Dpi)
             SIZE shown = ShownSize();
             SCOPED_TRACE(testing::Message() << "unit " << row.command << " at " << dpi << " dpi");
             EXPECT_EQ(Marked(ID_UNIT_PIXELS, ID_UNIT_MILLIMETRES), row.command);
-            EXPECT_NEAR(shown.cx, 300 * scale, 1.0);
-            EXPECT_NEAR(shown.cy, 200 * scale, 1.0);
+            EXPECT_NEAR(shown.cx, 120 * scale, 1.0);
+            EXPECT_NEAR(shown.cy, 80 * scale, 1.0);
         }
     }
 }
