@@ -21,8 +21,10 @@ namespace {
 const size_t MinimumStripBytes = 128 * 1024;
 // Pixels are read in bands of about this many bytes while their colours are counted.
 const UINT BandBytes = 64 * 1024;
-// An image of a palette or grey levels gets a strip for this many changes of colour.
+// An image of a palette or grey levels gets a strip for this many changes of colour, and at
+// least one for this many bytes of rows (rows are filtered at the same cost, changes or not).
 const uint64_t ChangesPerStrip = 40000;
+const uint64_t BytesPerStrip = 1024 * 1024;
 
 struct PixelBufferFree {
     void operator()(BYTE* buffer) const { processAllocator.free(buffer); }
@@ -565,9 +567,9 @@ void Write(IWICBitmapSource* source, IStream* stream, UINT wanted)
         ChooseKind(*colours, shared);
         // Few changes of colour pack fast, and every cut costs a block's code tables: such
         // an image is cut into fewer strips.
-        shared.pieces = shared.kind == Kind::Rgb
-                            ? strips
-                            : UINT(std::max<uint64_t>(1, std::min<uint64_t>(strips, colours->Changes() / ChangesPerStrip)));
+        const uint64_t rowBytes = (uint64_t(width) * shared.depth + 7) / 8 + 1;
+        const uint64_t cuts = std::max(colours->Changes() / ChangesPerStrip, rowBytes * height / BytesPerStrip);
+        shared.pieces = shared.kind == Kind::Rgb ? strips : UINT(std::max<uint64_t>(1, std::min<uint64_t>(strips, cuts)));
         release.Read();
         for (Strip* strip : here) {
             strip->Work();
