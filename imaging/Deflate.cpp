@@ -12,12 +12,14 @@ const int WindowMask = WindowSize - 1;
 const int HashBits = 15;
 const int MinMatch = 3;
 const int MaxMatch = 258;
-// The search effort of the usual default level: chains of 128, content with 128, lazy up to
-// 16, a quarter of the chain once a match of 8 is in hand.
-const int MaxChain = 128;
+// The search effort of the usual compressor one level above its default, the level image
+// tools ask of it: chains of 256, content with 128, lazy up to 32, a quarter of the chain once
+// a match of 8 is in hand. On screens of text the longer search is what keeps the file as
+// small as theirs; on photographs, where matches are few, it costs next to nothing.
+const int MaxChain = 256;
 const int NiceLength = 128;
 const int GoodLength = 8;
-const int MaxLazy = 16;
+const int MaxLazy = 32;
 // Filtered image rows are mostly small differences, which their Huffman codes pack better than
 // short matches do: matches shorter than 6 are left as literals (the "filtered" strategy of
 // the usual compressor, and what image encoders ask of it).
