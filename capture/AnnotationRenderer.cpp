@@ -205,6 +205,10 @@ void AnnotationRenderer::DrawShape(ID2D1RenderTarget* target, ID2D1SolidColorBru
     case ShapeKind::Step:
         DrawStep(target, brush, shape);
         break;
+    case ShapeKind::Blackout:
+    case ShapeKind::Mosaic:
+        // Applied to the image's pixels by its owner, before anything is drawn.
+        break;
     }
 }
 
@@ -265,6 +269,10 @@ IWICBitmap* AnnotationRenderer::Render(IWICBitmapSource* image, const Annotation
     // image: pixels no shape touches keep their bytes exactly.
     RECT part = {0, 0, 0, 0};
     for (int i = 0; i < shapes.Count(); ++i) {
+        const ShapeKind kind = shapes.At(i).kind;
+        if (kind == ShapeKind::Blackout || kind == ShapeKind::Mosaic) {
+            continue;
+        }
         const RECT bounds = shapes.At(i).PaintedBounds();
         UnionRect(&part, &part, &bounds);
     }

@@ -64,9 +64,14 @@ std::vector<D2D1_POINT_2F> BoxOutline(const D2D1_RECT_F& box)
     return {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}};
 }
 
+bool IsRedaction(ShapeKind kind)
+{
+    return kind == ShapeKind::Blackout || kind == ShapeKind::Mosaic;
+}
+
 bool IsBox(ShapeKind kind)
 {
-    return kind == ShapeKind::Rectangle || kind == ShapeKind::Ellipse || kind == ShapeKind::Text;
+    return kind == ShapeKind::Rectangle || kind == ShapeKind::Ellipse || kind == ShapeKind::Text || IsRedaction(kind);
 }
 
 }  // namespace
@@ -113,11 +118,11 @@ RECT Shape::PaintedBounds() const
         // Drawn three times as wide as the pen, to cover a line of text.
         margin = 1.5f * width;
         break;
-    case ShapeKind::Text: {
-        // The box grows with its lines; a rough bound is widened by the drawing's owner.
+    case ShapeKind::Text:
+    case ShapeKind::Blackout:
+    case ShapeKind::Mosaic:
         margin = 0;
         break;
-    }
     default:
         break;
     }
@@ -186,6 +191,8 @@ int Annotations::HitTest(D2D1_POINT_2F point, float tolerance) const
         case ShapeKind::Marker:
             hit = PathDistance(point, shape.points, false) <= tolerance + 1.5f * shape.width;
             break;
+        case ShapeKind::Blackout:
+        case ShapeKind::Mosaic:
         case ShapeKind::Text: {
             const D2D1_RECT_F box = shape.Box();
             hit = Inside(point, D2D1_RECT_F{box.left - tolerance, box.top - tolerance, box.right + tolerance,
@@ -255,6 +262,31 @@ void Annotations::MoveAll(float dx, float dy)
     for (int i = 0; i < Count(); ++i) {
         Move(i, dx, dy);
     }
+}
+
+std::vector<Redaction::Area> Annotations::Redactions() const
+{
+    std::vector<Redaction::Area> areas;
+    for (const Shape& shape : shapes) {
+        if (IsRedaction(shape.kind)) {
+            const D2D1_RECT_F box = shape.Box();
+            areas.push_back(Redaction::Area{
+                shape.kind == ShapeKind::Blackout ? Redaction::Kind::Blackout : Redaction::Kind::Mosaic,
+                RECT{static_cast<LONG>(std::floor(box.left)), static_cast<LONG>(std::floor(box.top)),
+                     static_cast<LONG>(std::ceil(box.right)), static_cast<LONG>(std::ceil(box.bottom))}});
+        }
+    }
+    return areas;
+}
+
+bool Annotations::HasRedactions() const
+{
+    return std::any_of(shapes.begin(), shapes.end(), [](const Shape& s) { return IsRedaction(s.kind); });
+}
+
+bool Annotations::HasDrawings() const
+{
+    return std::any_of(shapes.begin(), shapes.end(), [](const Shape& s) { return !IsRedaction(s.kind); });
 }
 
 int Annotations::HighestStep() const

@@ -3,11 +3,14 @@
 #include <d2d1.h>
 #include <vector>
 #include "foundation/wstring.h"
+#include "imaging/Redaction.h"
 
 // The marks a user draws over the picture: an ordered list of shapes, bottom first, in image
 // pixel coordinates (floating point, so that a shape keeps its place at every zoom). Nothing
 // here knows a window: the tools, the view and the outputs all work through this list.
-enum class ShapeKind { Rectangle, Ellipse, Line, Arrow, Pen, Marker, Text, Step };
+// Blackout and Mosaic are redactions: they change the image's pixels under them (before any
+// other shape is drawn) rather than being drawn over it.
+enum class ShapeKind { Rectangle, Ellipse, Line, Arrow, Pen, Marker, Text, Step, Blackout, Mosaic };
 
 struct ShapeColor {
     BYTE r, g, b;
@@ -16,7 +19,7 @@ struct ShapeColor {
 
 struct Shape {
     ShapeKind kind = ShapeKind::Rectangle;
-    // Rectangle, Ellipse, Text: two opposite corners of the box. Line, Arrow: start and end.
+    // Rectangle, Ellipse, Text, Blackout, Mosaic: two opposite corners of the box. Line, Arrow: start and end.
     // Pen, Marker: the path. Step: the centre.
     std::vector<D2D1_POINT_2F> points;
     ShapeColor color = {255, 0, 0};
@@ -70,6 +73,13 @@ public:
     void Move(int index, float dx, float dy);
     // Every shape moved by (dx, dy): after a crop, by minus its origin.
     void MoveAll(float dx, float dy);
+
+    // The redactions in their order, their boxes in whole image pixels (a part pixel counts
+    // whole, so nothing at a box's edge stays visible).
+    std::vector<Redaction::Area> Redactions() const;
+    bool HasRedactions() const;
+    // Whether a shape is drawn over the image (not a redaction).
+    bool HasDrawings() const;
 
     // The highest step number, 0 when there is no step.
     int HighestStep() const;

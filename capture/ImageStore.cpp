@@ -19,6 +19,7 @@
 #include "imaging/GrayScale.h"
 #include "imaging/InProcessDecoder.h"
 #include "imaging/Mirror.h"
+#include "imaging/Redaction.h"
 #include "imaging/ScreenShot.h"
 #include "imaging/Trimming.h"
 #include "imaging/Turn.h"
@@ -237,23 +238,7 @@ IWICBitmapSource* ImageStore::Compose(bool applyZoom, const Rect* crop)
             throw Exception(ZoomedImageTooLarge);
         }
     }
-    if (showCursor && cursor != nullptr) {
-        // The stored image is never written: the pointer goes into a copy. Without a pointer to
-        // draw the stored image itself is handed out, for reading only, and no copy of the
-        // whole image is made.
-        ComPtr<IWICBitmap> copy;
-        AttachNew(copy, WIC::CreateBitmapCopy(result.Get()));
-        CheckArg(copy != nullptr);
-        DrawCursor(copy.Get());
-        result = copy;
-    }
-    if (!shapes.IsEmpty()) {
-        // Over the pointer, before any crop or zoom: an output at 100 % holds what the view
-        // shows, and a part copied holds the shapes that cross into it.
-        ComPtr<IWICBitmap> drawn;
-        AttachNew(drawn, Renderer().Render(result.Get(), shapes));
-        result = drawn;
-    }
+    AttachNew(result, WithShapes(result.Get(), true));
     if (crop != nullptr) {
         const WICRect rect = {crop->left, crop->top, crop->right - crop->left, crop->bottom - crop->top};
         ComPtr<IWICBitmapSource> clipped;
@@ -328,6 +313,43 @@ void ImageStore::FlattenCursor()
     Replace(result);
 }
 
+IWICBitmapSource* ImageStore::WithShapes(IWICBitmapSource* image, bool withCursor)
+{
+    ComPtr<IWICBitmapSource> result(image);
+    const bool drawsCursor = withCursor && showCursor && cursor != nullptr;
+    if (drawsCursor || shapes.HasRedactions()) {
+        // The stored image is never written: redactions and the pointer go into a copy.
+        // Without them the stored image itself is handed out, for reading only, and no copy
+        // of the whole image is made.
+        WICPixelFormatGUID format = {};
+        CheckHr(result->GetPixelFormat(&format));
+        if (!IsEqualGUID(format, GUID_WICPixelFormat32bppPBGRA) && !IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA)) {
+            ComPtr<IWICFormatConverter> converted;
+            AttachNew(converted, WIC::CreateFormatConverter(result.Get(), GUID_WICPixelFormat32bppPBGRA));
+            CheckArg(converted != nullptr);
+            result = converted;
+        }
+        ComPtr<IWICBitmap> copy;
+        AttachNew(copy, WIC::CreateBitmapCopy(result.Get()));
+        CheckArg(copy != nullptr);
+        // Redactions first, on the image's own pixels: nothing they hide reaches the pointer,
+        // the drawing or a scaler.
+        Redaction::Apply(copy.Get(), shapes.Redactions());
+        if (drawsCursor) {
+            DrawCursor(copy.Get());
+        }
+        result = copy;
+    }
+    if (shapes.HasDrawings()) {
+        // Over the pointer, before any crop or zoom: an output at 100 % holds what the view
+        // shows, and a part copied holds the shapes that cross into it.
+        ComPtr<IWICBitmap> drawn;
+        AttachNew(drawn, Renderer().Render(result.Get(), shapes));
+        result = drawn;
+    }
+    return result.Detach();
+}
+
 void ImageStore::FlattenShapes()
 {
     if (bitmap == nullptr || shapes.IsEmpty()) {
@@ -335,7 +357,7 @@ void ImageStore::FlattenShapes()
     }
     ComPtr<IWICBitmapSource> source;
     AttachNew(source, bitmap->QuerySource());
-    IWICBitmapSource* drawn = Renderer().Render(source.Get(), shapes);
+    IWICBitmapSource* drawn = WithShapes(source.Get(), false);
     // The pointer stays apart, as it was.
     const HCURSOR keptCursor = cursor;
     Replace(drawn);
@@ -406,6 +428,32 @@ void ImageStore::EqualizeColors()
     Equalize equalize;
     BitmapSourceConvert::PixelFilter converter(&equalize, false);
     ApplyConverter(converter);
+}
+
+void ImageStore::Crop(const Rect& rect)
+{
+    if (bitmap == nullptr) {
+        throw Exception(ERROR_INVALID_FUNCTION);
+    }
+    const Size size = GetImageSize();
+    CheckArg(rect.left >= 0 && rect.top >= 0 && rect.right > rect.left && rect.bottom > rect.top &&
+             rect.right <= size.cx && rect.bottom <= size.cy);
+    ComPtr<IWICBitmapSource> source;
+    AttachNew(source, bitmap->QuerySource());
+    ComPtr<IWICBitmapClipper> clipped;
+    AttachNew(clipped, WIC::CreateClipper(source.Get(), WICRect{rect.left, rect.top, rect.right - rect.left,
+                                                                rect.bottom - rect.top}));
+    CheckArg(clipped != nullptr);
+    // A copy of its own, so that the cut-away pixels are not kept alive by the clipper.
+    IWICBitmapSource* cut = WIC::CreateBitmapCopy(clipped.Get());
+    const HCURSOR keptCursor = cursor;
+    const Point keptPosition = cursorPosition;
+    Annotations moved = shapes;
+    moved.MoveAll(static_cast<float>(-rect.left), static_cast<float>(-rect.top));
+    Replace(cut);
+    cursor = keptCursor;
+    cursorPosition = Point(keptPosition.x - rect.left, keptPosition.y - rect.top);
+    shapes = moved;
 }
 
 void ImageStore::Trim(bool useBottomRight)

@@ -55,6 +55,9 @@ public:
     void Soften();
     void MakeGrayScale();
     void EqualizeColors();
+    // Cuts the image to rect (image pixels, inside the image); the shapes and the pointer
+    // move with it. 87 for a rectangle that does not lie inside the image.
+    void Crop(const Rect& rect);
     // Removes the uniform margins in the colour of the top-left (or bottom-right) pixel,
     // measured with the shapes drawn in but without the pointer; an image of that one colour
     // stays as it is (its shapes then drawn in).
@@ -112,6 +115,9 @@ private:
     // Takes over the caller's reference as the new image; released again if the wrapper
     // cannot be allocated.
     void Adopt(IWICBitmapSource* source);
+    // A new reference: image with the redactions applied, the pointer drawn (withCursor, when
+    // shown) and the other shapes drawn over them; image itself when there is nothing to add.
+    IWICBitmapSource* WithShapes(IWICBitmapSource* image, bool withCursor);
     // The shapes drawn into the stored image and emptied; the pointer stays apart.
     void FlattenShapes();
     // Replaces the image by a converter's or the composer's result; Exception 8 when there

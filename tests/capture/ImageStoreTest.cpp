@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "capture/ImageStore.h"
@@ -791,6 +792,131 @@ TEST_F(ImageStoreTest, EveryOutputCarriesTheShapesAndOnlyAnEffectBurnsThemIn)
     const Image flipped = Composed(store);
     EXPECT_EQ(red, flipped.at(119 - 20, 40));
     EXPECT_EQ(image.at(60, 40), flipped.at(119 - 60, 40));
+}
+
+namespace {
+
+std::vector<BYTE> ClipboardBytes(UINT format)
+{
+    std::vector<BYTE> bytes;
+    if (!OpenClipboard(nullptr)) {
+        ADD_FAILURE() << "clipboard not opened";
+        return bytes;
+    }
+    if (HANDLE data = GetClipboardData(format)) {
+        const BYTE* p = static_cast<const BYTE*>(GlobalLock(data));
+        bytes.assign(p, p + GlobalSize(data));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return bytes;
+}
+
+std::vector<BYTE> FileBytes(const wstring& path)
+{
+    std::vector<BYTE> bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << "no file";
+        return bytes;
+    }
+    bytes.resize(GetFileSize(file, nullptr));
+    DWORD read = 0;
+    ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    return bytes;
+}
+
+}  // namespace
+
+// Two images that differ only inside a redaction give the same bytes in every output, at
+// every zoom: nothing hidden reaches a scaler, an encoder or the clipboard.
+TEST_F(ImageStoreTest, OutputsOfImagesThatDifferOnlyUnderARedactionAreTheSameBytes)
+{
+    const Image image = NoiseImage(150, 90, 21, true);
+    Image changed = image;
+    const Rect hidden(40, 25, 100, 60);
+    for (LONG y = hidden.top; y < hidden.bottom; ++y) {
+        for (LONG x = hidden.left; x < hidden.right; ++x) {
+            changed.at(x, y) = ~image.at(x, y) | 0xFF000000;
+        }
+    }
+    for (ShapeKind kind : {ShapeKind::Blackout, ShapeKind::Mosaic}) {
+        Shape redaction;
+        redaction.kind = kind;
+        // Corners given in part pixels and in reverse: the whole pixels they touch are hidden.
+        redaction.points = {{99.5f, 59.2f}, {40.0f, 25.0f}};
+        Shape box;
+        box.kind = ShapeKind::Rectangle;
+        box.points = {{10, 10}, {120, 80}};
+        std::vector<std::vector<BYTE>> outputs[2];
+        for (int which = 0; which < 2; ++which) {
+            ImageStore store;
+            Load(store, which == 0 ? image : changed);
+            store.shapes.Add(redaction);
+            store.shapes.Add(box);
+            for (INT32 zoom : {8, 0, 11, 14}) {  // 100, 50, 150 and 400 %
+                store.zoomIndex = zoom;
+                const wstring saved = folder / L"redacted.png";
+                store.SaveFile(saved, GUID_ContainerFormatPng);
+                outputs[which].push_back(FileBytes(saved));
+                store.CopyToClipboard(nullptr, nullptr);
+                outputs[which].push_back(ClipboardBytes(CF_DIB));
+                outputs[which].push_back(ClipboardBytes(PngFormat()));
+                const Rect part(30, 20, 70, 50);
+                store.CopyToClipboard(nullptr, &part);
+                outputs[which].push_back(ClipboardBytes(CF_DIB));
+            }
+            store.zoomIndex = 8;
+            XPS_RECT rect = {};
+            IStream* stream = store.EncodeForPrint(GUID_ContainerFormatPng, &rect);
+            ASSERT_NE(nullptr, stream);
+            outputs[which].push_back(StreamBytes(stream));
+            stream->Release();
+            if (which == 0) {
+                // Outside the rectangle and off the box's outline, the image as it was.
+                const Image shown = Composed(store);
+                for (UINT y = 15; y < 75; ++y) {
+                    for (UINT x = 15; x < 115; ++x) {
+                        if (!hidden.Contains(Point(LONG(x), LONG(y)))) {
+                            ASSERT_EQ(image.at(x, y), shown.at(x, y)) << x << "," << y;
+                        }
+                    }
+                }
+                std::set<uint32_t> colours;
+                for (LONG y = hidden.top; y < hidden.bottom; ++y) {
+                    for (LONG x = hidden.left; x < hidden.right; ++x) {
+                        colours.insert(shown.at(x, y));
+                    }
+                }
+                EXPECT_EQ(kind == ShapeKind::Blackout ? 1u : 2u, std::min<size_t>(colours.size(), 2u)) << int(kind);
+            }
+        }
+        ASSERT_EQ(outputs[0].size(), outputs[1].size());
+        for (size_t i = 0; i < outputs[0].size(); ++i) {
+            EXPECT_FALSE(outputs[0][i].empty()) << i;
+            EXPECT_TRUE(outputs[0][i] == outputs[1][i]) << "output " << i << " of kind " << int(kind);
+        }
+    }
+}
+
+TEST_F(ImageStoreTest, ACropKeepsExactlyItsPixelsAndMovesTheShapesWithIt)
+{
+    ImageStore store;
+    const Image image = NoiseImage(100, 60, 8, true);
+    Load(store, image);
+    Shape line;
+    line.kind = ShapeKind::Line;
+    line.points = {{30, 20}, {60, 20}};
+    store.shapes.Add(line);
+    store.Crop(Rect(20, 10, 70, 50));
+    EXPECT_TRUE(store.GetImageSize() == Size(50, 40));
+    EXPECT_EQ(10.0f, store.shapes.At(0).points[0].x);
+    EXPECT_EQ(10.0f, store.shapes.At(0).points[0].y);
+    store.shapes.Clear();
+    EXPECT_EQ(Part(image, 20, 10, 50, 40).pixels, Composed(store).pixels);
+    EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), CodeOf([&] { store.Crop(Rect(0, 0, 51, 10)); }));
+    EXPECT_TRUE(store.GetImageSize() == Size(50, 40));
 }
 
 TEST_F(ImageStoreTest, PrintSizeIsInNinetySixthsOfAnInchAtTheImagesResolution)
