@@ -1,16 +1,9 @@
 #include "app/MenuState.h"
 #include <initializer_list>
+#include "framework/PopMenu.h"
 #include "resources/resource.h"
 
 namespace {
-
-// Positions in the menu bar and its submenus.
-const int imageMenu = 1;
-const int viewMenu = 2;
-const int delayMenu = 2;
-const int sizeMenu = 4;
-const int effectsMenu = 5;
-const int unitMenu = 5;
 
 void Enable(HMENU menu, UINT item, UINT by, bool enabled)
 {
@@ -31,16 +24,29 @@ void MenuState::Apply(HMENU menuBar) const
     }
     Enable(menuBar, ID_IMAGE_PASTE, MF_BYCOMMAND, clipboardHasImage);
 
-    HMENU image = GetSubMenu(menuBar, imageMenu);
-    Enable(image, effectsMenu, MF_BYPOSITION, hasImage);
-    CheckMenuRadioItem(GetSubMenu(image, delayMenu), ID_DELAY_0, ID_DELAY_5, ID_DELAY_0 + captureDelay,
+    // The submenus are found by a command they hold, not by their place.
+    HMENU effects = PopMenu::FindHolder(menuBar, ID_EFFECT_FLIPH);
+    HMENU effectsParent = nullptr;
+    int effectsPosition = 0;
+    if (PopMenu::FindPopupItem(menuBar, effects, effectsParent, effectsPosition)) {
+        Enable(effectsParent, static_cast<UINT>(effectsPosition), MF_BYPOSITION, hasImage);
+    }
+    CheckMenuRadioItem(PopMenu::FindHolder(menuBar, ID_DELAY_0), ID_DELAY_0, ID_DELAY_5, ID_DELAY_0 + captureDelay,
                        MF_BYCOMMAND);
-    CheckMenuRadioItem(GetSubMenu(image, sizeMenu), ID_SIZE_FIRST, ID_SIZE_LAST, ID_SIZE_FIRST + zoomIndex,
+    CheckMenuRadioItem(PopMenu::FindHolder(menuBar, ID_SIZE_FIRST), ID_SIZE_FIRST, ID_SIZE_LAST,
+                       ID_SIZE_FIRST + zoomIndex, MF_BYCOMMAND);
+    Enable(menuBar, ID_EDIT_UNDO, MF_BYCOMMAND, canUndo);
+    Enable(menuBar, ID_EDIT_REDO, MF_BYCOMMAND, canRedo);
+    Enable(menuBar, ID_EDIT_DELETE, MF_BYCOMMAND, hasSelection);
+    CheckMenuRadioItem(PopMenu::FindHolder(menuBar, ID_TOOL_SELECT), ID_TOOL_SELECT, ID_TOOL_LAST, ID_TOOL_SELECT + tool, MF_BYCOMMAND);
+    CheckMenuRadioItem(PopMenu::FindHolder(menuBar, ID_COLOR_FIRST), ID_COLOR_FIRST, ID_COLOR_LAST, ID_COLOR_FIRST + colorIndex, MF_BYCOMMAND);
+    CheckMenuRadioItem(PopMenu::FindHolder(menuBar, ID_WIDTH_FIRST), ID_WIDTH_FIRST, ID_WIDTH_LAST, ID_WIDTH_FIRST + widthIndex, MF_BYCOMMAND);
+    CheckMenuRadioItem(PopMenu::FindHolder(menuBar, ID_TEXTSIZE_FIRST), ID_TEXTSIZE_FIRST, ID_TEXTSIZE_LAST, ID_TEXTSIZE_FIRST + textSizeIndex,
                        MF_BYCOMMAND);
 
     Check(menuBar, ID_VIEW_TOOLBAR, toolbarShown);
     Check(menuBar, ID_VIEW_STATUSBAR, statusBarShown);
     Check(menuBar, ID_VIEW_POINTER, showCursor);
-    CheckMenuRadioItem(GetSubMenu(GetSubMenu(menuBar, viewMenu), unitMenu), ID_UNIT_PIXELS,
+    CheckMenuRadioItem(PopMenu::FindHolder(menuBar, ID_UNIT_PIXELS), ID_UNIT_PIXELS,
                        ID_UNIT_MILLIMETRES, ID_UNIT_PIXELS + unitIndex, MF_BYCOMMAND);
 }

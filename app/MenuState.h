@@ -24,4 +24,14 @@ public:
     bool toolbarShown = true;
     bool statusBarShown = true;
     bool showCursor = false;
+    // The edit menu: undo and redo grayed without a step, delete without a selected shape,
+    // and the radio marks of the tool (0 selection, in the menu's order), the colour, the
+    // width and the text size.
+    bool canUndo = false;
+    bool canRedo = false;
+    bool hasSelection = false;
+    int tool = 0;
+    int colorIndex = 0;
+    int widthIndex = 1;
+    int textSizeIndex = 1;
 };

@@ -123,6 +123,8 @@ LRESULT MyMainWindow::OnCreate()
         view.Create(hwnd, ViewId, Rect(), 0, 0);
         view.SetUnitMode(3);
         view.Subclass();
+        view.SetEditor(&tools, this);
+        history.Record(document->Snapshot());
 
         AddHotKey(1, MOD_CONTROL, VK_F11);
         AddHotKey(2, MOD_CONTROL | MOD_SHIFT, VK_F11);
@@ -379,7 +381,84 @@ void MyMainWindow::ClearDocument()
 {
     document->Clear();
     view.SetImage(nullptr, SizeF(0, 0));
+    RecordStep();
+}
+
+void MyMainWindow::RecordStep()
+{
+    tools.ClearCrop();
     Refresh();
+    history.Record(document->Snapshot());
+}
+
+void MyMainWindow::ShowState(const DocumentState& state)
+{
+    document->Restore(state);
+    tools.Forget();
+    if (document->IsEmpty()) {
+        view.SetImage(nullptr, SizeF(0, 0));
+    }
+    Refresh();
+}
+
+Annotations* MyMainWindow::EditedShapes()
+{
+    if (document->IsEmpty() || busy.IsBusy()) {
+        return nullptr;
+    }
+    return &document->shapes;
+}
+
+void MyMainWindow::ShapesChanged(bool finished)
+{
+    if (finished) {
+        RecordStep();
+    } else {
+        Refresh();
+    }
+}
+
+void MyMainWindow::ApplyCrop(const Rect& crop)
+{
+    if (document->IsEmpty() || busy.IsBusy()) {
+        return;
+    }
+    document->Crop(crop);
+    RecordStep();
+}
+
+void MyMainWindow::ChooseTool(int tool)
+{
+    Post(WM_COMMAND, ID_TOOL_SELECT + tool);
+}
+
+void MyMainWindow::OnEditCommand(int id)
+{
+    Annotations& shapes = document->shapes;
+    bool changed = false;
+    if (id == ID_EDIT_UNDO) {
+        if (history.CanUndo()) {
+            ShowState(history.Undo());
+        }
+    } else if (id == ID_EDIT_REDO) {
+        if (history.CanRedo()) {
+            ShowState(history.Redo());
+        }
+    } else if (id == ID_EDIT_DELETE) {
+        changed = tools.DeleteSelected(shapes);
+    } else if (id >= ID_TOOL_SELECT && id <= ID_TOOL_LAST) {
+        tools.SetTool(id - ID_TOOL_SELECT);
+        Refresh();
+    } else if (id >= ID_COLOR_FIRST && id <= ID_COLOR_LAST) {
+        changed = tools.SetColor(shapes, id - ID_COLOR_FIRST);
+    } else if (id >= ID_WIDTH_FIRST && id <= ID_WIDTH_LAST) {
+        changed = tools.SetWidth(shapes, id - ID_WIDTH_FIRST);
+    } else if (id >= ID_TEXTSIZE_FIRST && id <= ID_TEXTSIZE_LAST) {
+        changed = tools.SetTextSize(shapes, id - ID_TEXTSIZE_FIRST);
+    }
+    if (changed) {
+        RecordStep();
+    }
 }
 
 template <class Operation>
@@ -395,6 +474,9 @@ bool MyMainWindow::ReplaceImage(Operation operation)
         return false;
     }
     document.swap(next);
+    tools.Forget();
+    // Shown by the caller's Refresh; recorded here, for every way in.
+    history.Record(document->Snapshot());
     return true;
 }
 
@@ -553,6 +635,13 @@ void MyMainWindow::OnInitMenu(HMENU menu)
     state.toolbarShown = rebar.IsVisible();
     state.statusBarShown = statusBar.IsVisible();
     state.showCursor = document->showCursor;
+    state.canUndo = history.CanUndo();
+    state.canRedo = history.CanRedo();
+    state.hasSelection = tools.selected != Annotations::NoShape;
+    state.tool = tools.tool;
+    state.colorIndex = tools.colorIndex;
+    state.widthIndex = tools.widthIndex;
+    state.textSizeIndex = tools.textSizeIndex;
     state.Apply(menu);
 }
 
@@ -742,6 +831,7 @@ namespace {
 bool ChangesDocument(int id)
 {
     return id == ID_FILE_QUICKSAVE || id == ID_IMAGE_CLEAR || id == ID_IMAGE_PASTE ||
+           (id >= ID_EDIT_UNDO && id <= ID_EDIT_DELETE) || (id >= ID_COLOR_FIRST && id <= ID_TEXTSIZE_LAST) ||
            (id >= ID_CAPTURE_REGION && id <= ID_CAPTURE_SCREEN) || (id >= ID_EFFECT_FLIPH && id <= ID_EFFECT_EQUALIZE);
 }
 
@@ -798,40 +888,40 @@ void MyMainWindow::OnCommand(HWND window, int id, int notifyCode)
         break;
     case ID_EFFECT_FLIPH:
         document->FlipHorizontal();
-        Refresh();
+        RecordStep();
         break;
     case ID_EFFECT_FLIPV:
         document->FlipVertical();
-        Refresh();
+        RecordStep();
         break;
     case ID_EFFECT_ROTATERIGHT:
         document->RotateRight();
-        Refresh();
+        RecordStep();
         break;
     case ID_EFFECT_ROTATELEFT:
         document->RotateLeft();
-        Refresh();
+        RecordStep();
         break;
     case ID_EFFECT_TRIM:
         document->Trim(false);
         document->Trim(true);
-        Refresh();
+        RecordStep();
         break;
     case ID_EFFECT_SHARPEN:
         document->Sharpen();
-        Refresh();
+        RecordStep();
         break;
     case ID_EFFECT_SOFTEN:
         document->Soften();
-        Refresh();
+        RecordStep();
         break;
     case ID_EFFECT_GRAYSCALE:
         document->MakeGrayScale();
-        Refresh();
+        RecordStep();
         break;
     case ID_EFFECT_EQUALIZE:
         document->EqualizeColors();
-        Refresh();
+        RecordStep();
         break;
     case ID_IMAGE_COPY:
         // Grayed without an image; the accelerator gets here all the same and does nothing.
@@ -861,6 +951,11 @@ void MyMainWindow::OnCommand(HWND window, int id, int notifyCode)
     case ID_VIEW_HIDE:
         Send(IsWindowVisible(window) ? HideToTrayMessage : ShowMessage, 0, 0);
         break;
+    case ID_EDIT_UNDO:
+    case ID_EDIT_REDO:
+    case ID_EDIT_DELETE:
+        OnEditCommand(id);
+        break;
     case ID_HELP_ABOUT:
         overlay.Send(WM_CANCELMODE, 0, 0);
         ShowAbout();
@@ -873,6 +968,8 @@ void MyMainWindow::OnCommand(HWND window, int id, int notifyCode)
                 document->zoomIndex = id - ID_SIZE_FIRST;
                 Refresh();
             }
+        } else if (id >= ID_TOOL_SELECT && id <= ID_TEXTSIZE_LAST) {
+            OnEditCommand(id);
         } else if (id >= ID_UNIT_PIXELS && id <= ID_UNIT_MILLIMETRES) {
             SetUnit(id - ID_UNIT_PIXELS);
         }

@@ -3,9 +3,11 @@
 #include <memory>
 #include "app/BusyState.h"
 #include "app/CaptureDelay.h"
+#include "app/EditorTools.h"
 #include "app/MyPictureView.h"
 #include "app/SimpleFileDialog.h"
 #include "capture/CaptureWindow.h"
+#include "capture/History.h"
 #include "capture/ImageStore.h"
 #include "foundation/wstring.h"
 #include "framework/MainWindow.h"
@@ -21,7 +23,7 @@
 // picture view between the toolbar and the status bar, the hidden full-screen overlay of the
 // capture commands, the tray icon and the four hot keys. Every menu, toolbar, tray, hot-key
 // and accelerator command arrives here.
-class MyMainWindow : public MainWindow {
+class MyMainWindow : public MainWindow, public PictureEditor {
 public:
     static const UINT TrayNotifyMessage = TrayIcon::NotifyMessage;  // 0x8001
     // Enables Save As and Print on the toolbar exactly when the document holds an image.
@@ -64,9 +66,19 @@ public:
     // What decodes dropped and pasted files from now on (the program gives its worker
     // process); not owned, it must outlive the window. In-process until this is called.
     void SetOutsideDecoder(IImageDecoder& decoder) { document->SetOutsideDecoder(decoder); }
+    // The view's tools work on the shown document's shapes.
+    Annotations* EditedShapes() override;
+    void ShapesChanged(bool finished) override;
+    void ApplyCrop(const Rect& crop) override;
+    void ChooseTool(int tool) override;
 
 private:
     LRESULT OnCreate();
+    // The document changed: shown, and its new state one step of the history.
+    void RecordStep();
+    // The history's state becomes the document (undo, redo).
+    void ShowState(const DocumentState& state);
+    void OnEditCommand(int id);
     void CreateBars();
     // Both lists with images of pixels × pixels, drawn at that size.
     static void MakeToolbarImages(int pixels, ImageList& normal, ImageList& disabled);
@@ -132,6 +144,9 @@ private:
     // Replaced as a whole by a capture, a paste or a dropped file that yields an image. Shared:
     // a command that runs a dialog keeps the document it was given until it ends.
     std::shared_ptr<ImageStore> document;
+    // Every change of the document, for undo and redo, kept until the program ends.
+    History history;
+    EditorTools tools;
     SimpleFileDialog saveDialog;
     wstring defaultExtension;
     PrintDialog printDialog;

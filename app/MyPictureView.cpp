@@ -4,6 +4,7 @@
 #include <windowsx.h>
 #include "foundation/Check.h"
 #include "framework/PopMenu.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -37,9 +38,6 @@ void AddDifference(std::vector<RECT>& parts, const RECT& a, const RECT& b)
     }
 }
 
-// Position of the size submenu: the fifth entry of the second menu of the menu bar.
-const int imageMenu = 1;
-const int sizeMenu = 4;
 
 }  // namespace
 
@@ -53,6 +51,110 @@ Point MyPictureView::ImagePixel(int x, int y)
     LONG ix = static_cast<LONG>(static_cast<float>(x + scroll.x) / scale.width);
     LONG iy = static_cast<LONG>(static_cast<float>(y + scroll.y) / scale.height);
     return Point(std::clamp(ix, 0L, image.cx - 1), std::clamp(iy, 0L, image.cy - 1));
+}
+
+void MyPictureView::SetEditor(EditorTools* tools, PictureEditor* editor)
+{
+    this->tools = tools;
+    this->editor = editor;
+}
+
+D2D1_POINT_2F MyPictureView::ImagePoint(int x, int y)
+{
+    Point scroll = GetScrollPosition();
+    SizeF scale = GetScale();
+    return D2D1_POINT_2F{static_cast<float>(x + scroll.x) / scale.width, static_cast<float>(y + scroll.y) / scale.height};
+}
+
+bool MyPictureView::BeginEdit(HWND window, LPARAM position)
+{
+    Annotations* shapes = tools != nullptr && editor != nullptr ? editor->EditedShapes() : nullptr;
+    if (shapes == nullptr) {
+        return false;
+    }
+    const SizeF scale = GetScale();
+    // Four screen pixels, in image pixels.
+    const float tolerance = 4.0f / std::max(scale.width, 0.01f);
+    if (!tools->Begin(*shapes, ImagePoint(GET_X_LPARAM(position), GET_Y_LPARAM(position)), tolerance)) {
+        editor->ShapesChanged(false);
+        return false;
+    }
+    editing = true;
+    SetCapture(window);
+    if (tools->tool == EditorTools::CropTool) {
+        ShowCrop();
+    } else {
+        editor->ShapesChanged(false);
+    }
+    return true;
+}
+
+void MyPictureView::ShowCrop()
+{
+    const Rect from = selection;
+    Rect crop;
+    if (!tools->PendingCrop(GetImageSize(), crop)) {
+        crop = Rect();
+    }
+    selection = crop;
+    RenderChange(from);
+}
+
+bool MyPictureView::OnEditKey(WPARAM key)
+{
+    Annotations* shapes = tools != nullptr && editor != nullptr ? editor->EditedShapes() : nullptr;
+    if (shapes == nullptr || Held(VK_CONTROL) || Held(VK_MENU)) {
+        return false;
+    }
+    const float step = Held(VK_SHIFT) ? 10.0f : 1.0f;
+    bool changed = false;
+    switch (key) {
+    case VK_DELETE:
+        changed = tools->DeleteSelected(*shapes);
+        break;
+    case VK_LEFT:
+        changed = tools->MoveSelected(*shapes, -step, 0);
+        break;
+    case VK_RIGHT:
+        changed = tools->MoveSelected(*shapes, step, 0);
+        break;
+    case VK_UP:
+        changed = tools->MoveSelected(*shapes, 0, -step);
+        break;
+    case VK_DOWN:
+        changed = tools->MoveSelected(*shapes, 0, step);
+        break;
+    case VK_RETURN: {
+        Rect crop;
+        if (tools->tool == EditorTools::CropTool && tools->PendingCrop(GetImageSize(), crop)) {
+            tools->ClearCrop();
+            ShowCrop();
+            editor->ApplyCrop(crop);
+        }
+        return true;
+    }
+    case VK_ESCAPE:
+        if (editing) {
+            editing = false;
+            ReleaseCapture();
+        }
+        tools->Cancel(*shapes);
+        ShowCrop();
+        editor->ShapesChanged(false);
+        return true;
+    default: {
+        const int tool = EditorTools::ToolOfKey(key);
+        if (tool < 0) {
+            return false;
+        }
+        editor->ChooseTool(tool);
+        return true;
+    }
+    }
+    if (changed) {
+        editor->ShapesChanged(true);
+    }
+    return true;
 }
 
 bool MyPictureView::BeginSelection(HWND window, LPARAM position)
@@ -153,7 +255,7 @@ void MyPictureView::ShowSizeMenu(HWND window, LPARAM position)
         ::ClientToScreen(window, &at);
     }
     SendMessageW(parent, WM_INITMENU, 0, 0);
-    PopMenu menu(GetSubMenu(GetSubMenu(GetMenu(parent), imageMenu), sizeMenu));
+    PopMenu menu(PopMenu::FindHolder(GetMenu(parent), ID_SIZE_FIRST));
     menu.Track(at.x, at.y, parent);
     // The submenu belongs to the menu bar.
     menu.Detach();
@@ -163,13 +265,31 @@ LRESULT MyPictureView::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 {
     switch (message) {
     case WM_LBUTTONDOWN:
-        if (BeginSelection(window, lParam)) {
+        ::SetFocus(window);
+        if (BeginSelection(window, lParam) || BeginEdit(window, lParam)) {
             return 0;
         }
         break;
     case WM_MOUSEMOVE:
         if (selecting) {
             DragTo(lParam);
+            return 0;
+        }
+        if (editing) {
+            if (Annotations* shapes = editor->EditedShapes()) {
+                tools->Drag(*shapes, ImagePoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), Held(VK_SHIFT));
+                if (tools->tool == EditorTools::CropTool) {
+                    ShowCrop();
+                } else {
+                    editor->ShapesChanged(false);
+                }
+            }
+            return 0;
+        }
+        break;
+    case WM_LBUTTONDBLCLK:
+        if (tools != nullptr && tools->tool == EditorTools::CropTool) {
+            OnEditKey(VK_RETURN);
             return 0;
         }
         break;
@@ -180,14 +300,31 @@ LRESULT MyPictureView::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         }
         break;
     case WM_LBUTTONUP:
+        if (editing) {
+            editing = false;
+            ReleaseCapture();
+            if (Annotations* shapes = editor->EditedShapes()) {
+                editor->ShapesChanged(tools->End(*shapes));
+            }
+            return 0;
+        }
+        [[fallthrough]];
     case WM_RBUTTONUP:
     case WM_CANCELMODE:
+        if (editing && message == WM_CANCELMODE) {
+            OnEditKey(VK_ESCAPE);
+            return 0;
+        }
         if (selecting) {
             EndSelection(window, message == WM_LBUTTONUP);
             return 0;
         }
         break;
     case WM_CAPTURECHANGED:
+        if (editing && reinterpret_cast<HWND>(lParam) != window) {
+            OnEditKey(VK_ESCAPE);
+            return 0;
+        }
         // The mouse went to another window (or to none): the drag is over, copying nothing.
         if (selecting && reinterpret_cast<HWND>(lParam) != window) {
             EndSelection(window, false);
@@ -196,8 +333,11 @@ LRESULT MyPictureView::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         break;
     case WM_KEYDOWN:
     case WM_KEYUP:
-        if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+        if (message == WM_KEYDOWN && wParam == VK_ESCAPE && selecting) {
             PostMessageW(window, WM_CANCELMODE, 0, 0);
+            return 0;
+        }
+        if (message == WM_KEYDOWN && !selecting && OnEditKey(wParam)) {
             return 0;
         }
         if (wParam == VK_CONTROL || wParam == VK_SHIFT) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include "app/EditorTools.h"
 #include "framework/Dc2DView.h"
 #include "framework/Geometry.h"
 
@@ -7,6 +8,20 @@
 // 2D view does (zoom, unit scaling, scrolling) it selects a part of the image with Ctrl+Shift
 // and the left button and asks the main window to copy it, offers the size menu on the right
 // button and the menu key, and forwards every command to the main window.
+// The owner of the shapes the view's tools edit: the main window.
+class PictureEditor {
+public:
+    virtual ~PictureEditor() = default;
+    // The shapes of the document shown, or null when there is no image or none may change now.
+    virtual Annotations* EditedShapes() = 0;
+    // The shapes changed; finished when a change is complete (a step for the history).
+    virtual void ShapesChanged(bool finished) = 0;
+    // Enter (or a double click) with a crop rectangle dragged.
+    virtual void ApplyCrop(const Rect& crop) = 0;
+    // A tool's letter key was pressed in the view.
+    virtual void ChooseTool(int tool) = 0;
+};
+
 class MyPictureView : public Dc2DView {
 public:
     static const UINT_PTR ScrollTimer = 1;
@@ -37,6 +52,11 @@ public:
     // every request copies at most once. Empty when nothing is waiting.
     Rect TakeSelectionToCopy();
 
+    // The tools the mouse and the keys drive over the picture, and their shapes' owner.
+    void SetEditor(EditorTools* tools, PictureEditor* editor);
+    // The client point (x, y) in image pixels, unclamped and not rounded.
+    D2D1_POINT_2F ImagePoint(int x, int y);
+
 private:
     bool HasSelection() const;
     // Draws the parts of the view that differ between selection `from` and the current one.
@@ -46,8 +66,15 @@ private:
     void EndSelection(HWND window, bool copy);
     void AutoScroll(HWND window);
     void ShowSizeMenu(HWND window, LPARAM position);
+    bool BeginEdit(HWND window, LPARAM position);
+    bool OnEditKey(WPARAM key);
+    // The crop rectangle waiting for Enter, shown as the selection is.
+    void ShowCrop();
 
     Rect selection;
+    EditorTools* tools = nullptr;
+    PictureEditor* editor = nullptr;
+    bool editing = false;
     Rect lastSelection;
     Point anchor;
     Point dragPoint;

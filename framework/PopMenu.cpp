@@ -47,3 +47,39 @@ HMENU PopMenu::Detach()
     menu = nullptr;
     return detached;
 }
+
+HMENU PopMenu::FindHolder(HMENU root, UINT command)
+{
+    const int count = GetMenuItemCount(root);
+    for (int i = 0; i < count; ++i) {
+        HMENU sub = GetSubMenu(root, i);
+        if (sub == nullptr) {
+            if (GetMenuItemID(root, i) == command) {
+                return root;
+            }
+        } else if (HMENU found = FindHolder(sub, command)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+bool PopMenu::FindPopupItem(HMENU root, HMENU popup, HMENU& parent, int& position)
+{
+    const int count = GetMenuItemCount(root);
+    for (int i = 0; i < count; ++i) {
+        HMENU sub = GetSubMenu(root, i);
+        if (sub == nullptr) {
+            continue;
+        }
+        if (sub == popup) {
+            parent = root;
+            position = i;
+            return true;
+        }
+        if (FindPopupItem(sub, popup, parent, position)) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -19,6 +19,11 @@ public:
     bool Track(int x, int y, HWND window);
 
     HMENU GetHandle() const { return menu; }
+    // The pop-up menu below root, at any depth, that holds the command itself; null when none
+    // does. Found by the command, so that menus can be added without moving the lookups.
+    static HMENU FindHolder(HMENU root, UINT command);
+    // The menu that holds that pop-up as an item, and its position there.
+    static bool FindPopupItem(HMENU root, HMENU popup, HMENU& parent, int& position);
     // Lets go of the menu without destroying it and returns it.
     HMENU Detach();
 

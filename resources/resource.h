@@ -55,6 +55,29 @@
 #define ID_UNIT_MILLIMETRES     1207
 #define ID_VIEW_HIDE            1208
 #define ID_HELP_ABOUT           1301
+// The edit menu: undo and redo, the tools (ID_TOOL_SELECT + the tool's number), the colours,
+// widths and text sizes (each + the choice's index), and the deletion of the selected shape.
+#define ID_EDIT_UNDO            1401
+#define ID_EDIT_REDO            1402
+#define ID_EDIT_DELETE          1403
+#define ID_TOOL_SELECT          1410
+#define ID_TOOL_RECTANGLE       1411
+#define ID_TOOL_ELLIPSE         1412
+#define ID_TOOL_LINE            1413
+#define ID_TOOL_ARROW           1414
+#define ID_TOOL_PEN             1415
+#define ID_TOOL_MARKER          1416
+#define ID_TOOL_STEP            1417
+#define ID_TOOL_BLACKOUT        1418
+#define ID_TOOL_MOSAIC          1419
+#define ID_TOOL_CROP            1420
+#define ID_TOOL_LAST            1420
+#define ID_COLOR_FIRST          1430    // 1430 + index of the colour, up to 1437
+#define ID_COLOR_LAST           1437
+#define ID_WIDTH_FIRST          1440    // 2, 4 and 8 image pixels
+#define ID_WIDTH_LAST           1442
+#define ID_TEXTSIZE_FIRST       1445    // 16, 24 and 36 image pixels
+#define ID_TEXTSIZE_LAST        1447
 
 // Tray menu texts.
 #define IDS_TRAY_SHOW           2001

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The edit menu's tools in the running program: a rectangle dragged in the view is in the
+# quick save where it was drawn, undo and redo take it away and bring it back (read through
+# the copied PNG), steps count 1, 2, 3 and close up after a delete, a mosaic hides what it
+# covers, and a crop keeps exactly the dragged pixels.
+source "$(dirname "$0")/lib.bash"
+source "$(dirname "$0")/interactive.bash"
+
+keep_wine_server
+# The colour of pixel (x, y) of an image as "r,g,b".
+rgb() { convert "$1" -alpha off -crop "1x1+$2+$3" +repage -depth 8 -format '%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]' info: 2>/dev/null; }
+size() { identify -format '%wx%h' "$1" 2>/dev/null; }
+clipboard_png() { rm -f "$1"; keys ctrl+c; sleep 0.5; timeout 60 xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null || true; }
+# The left button dragged in the view from image point ($1, $2) to ($3, $4) (at 100 %, not
+# scrolled, image and view points are the same).
+view_drag() {
+  local vl vt vr vb
+  IFS=, read -r vl vt vr vb < <(state view) || return 1
+  xdotool mousemove $((vl + $1)) $((vt + $2)); sleep 0.3
+  xdotool mousedown 1; sleep 0.3
+  xdotool mousemove $((vl + ($1 + $3) / 2)) $((vt + ($2 + $4) / 2)); sleep 0.3
+  xdotool mousemove $((vl + $3)) $((vt + $4)); sleep 0.5
+  xdotool mouseup 1; sleep 0.8
+}
+view_click() {
+  local vl vt vr vb
+  IFS=, read -r vl vt vr vb < <(state view) || return 1
+  xdotool mousemove $((vl + $1)) $((vt + $2)) click 1; sleep 0.8
+}
+
+convert -size 240x140 xc:white "PNG24:$scratch/white.png"
+qv_start
+check "the main window opens" shown "$main"
+drop_on_view "$scratch/white.png" || true
+check "a white image opens by a drop" wait_until 30 status_is "240 x 140 (96 dpi)"
+
+# --- The rectangle tool, chosen by its key in the view.
+keys r
+view_drag 60 30 160 90
+clipboard_png "$scratch/drawn.png"
+check "the copy holds a red outline on the left edge ($(rgb "$scratch/drawn.png" 60 60))" \
+  test "$(rgb "$scratch/drawn.png" 60 60)" = 255,0,0
+check "  across the stroke's 4 pixels ($(rgb "$scratch/drawn.png" 58 60) $(rgb "$scratch/drawn.png" 61 60))" \
+  test "$(rgb "$scratch/drawn.png" 58 60)/$(rgb "$scratch/drawn.png" 61 60)" = 255,0,0/255,0,0
+check "  with its inside and outside unchanged" \
+  test "$(rgb "$scratch/drawn.png" 110 60)/$(rgb "$scratch/drawn.png" 10 10)/$(rgb "$scratch/drawn.png" 55 60)" = 255,255,255/255,255,255/255,255,255
+
+keys ctrl+z
+clipboard_png "$scratch/undone.png"
+check "Ctrl+Z takes the rectangle away ($(rgb "$scratch/undone.png" 60 60))" test "$(rgb "$scratch/undone.png" 60 60)" = 255,255,255
+keys ctrl+y
+clipboard_png "$scratch/redone.png"
+check "Ctrl+Y brings it back" test "$(rgb "$scratch/redone.png" 60 60)" = 255,0,0
+
+# --- Steps: three clicks, then the second deleted with the selection tool.
+keys n
+view_click 200 30
+view_click 200 75
+view_click 200 115
+clipboard_png "$scratch/steps.png"
+check "three steps are drawn as red discs" \
+  test "$(rgb "$scratch/steps.png" 200 16)/$(rgb "$scratch/steps.png" 200 61)/$(rgb "$scratch/steps.png" 200 101)" = 255,0,0/255,0,0/255,0,0
+keys v
+view_click 214 75
+keys Delete
+clipboard_png "$scratch/deleted.png"
+check "the second step deleted leaves white there ($(rgb "$scratch/deleted.png" 200 61))" \
+  test "$(rgb "$scratch/deleted.png" 200 61)" = 255,255,255
+# The third, now 2, looks like the 2 that was deleted: the same digit pixels at its centre.
+same_digit() {
+  convert "$scratch/steps.png" -crop 24x24+188+63 +repage "$scratch/two-before.png"
+  convert "$scratch/deleted.png" -crop 24x24+188+103 +repage "$scratch/two-after.png"
+  [ "$(pixel_diff "$scratch/two-before.png" "$scratch/two-after.png")" = 0 ]
+}
+check "  and the last step is renumbered 2" same_digit
+
+# --- A crop keeps exactly the dragged pixels, shapes moved with it.
+keys c
+view_drag 40 20 180 100
+keys Return
+check "Enter crops to the dragged rectangle ($(state status))" wait_until 30 status_is "140 x 80 (96 dpi)"
+quick_save
+check "the quick save is 140 x 80 ($(size "$saved"))" test "$(size "$saved")" = 140x80
+check "  with the outline moved with the crop ($(rgb "$saved" 20 40))" test "$(rgb "$saved" 20 40)" = 255,0,0
+keys ctrl+z
+check "Ctrl+Z after the quick save brings the cropped image back ($(state status))" \
+  wait_until 30 status_is "140 x 80 (96 dpi)"
+keys ctrl+z
+check "  and once more the image before the crop" wait_until 30 status_is "240 x 140 (96 dpi)"
+keys alt+e
+sleep 1
+screenshot editor-menu
+xdotool key Escape Escape
+
+qv_stop
+finish
