@@ -105,10 +105,8 @@ void DrawArrow(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Sha
 
 // Lays the premultiplied layer over the bitmap's pixels at (x, y): what the layer leaves
 // transparent keeps the bitmap's bytes.
-void BlendOver(IWICBitmap* bitmap, IWICBitmap* layer, LONG x, LONG y)
+void BlendOver(IWICBitmap* bitmap, IWICBitmap* layer, LONG x, LONG y, UINT width, UINT height)
 {
-    UINT width = 0, height = 0;
-    CheckHr(layer->GetSize(&width, &height));
     const WICRect layerRect = {0, 0, static_cast<INT>(width), static_cast<INT>(height)};
     const WICRect imageRect = {x, y, static_cast<INT>(width), static_cast<INT>(height)};
     ComPtr<IWICBitmapLock> over, under;
@@ -150,6 +148,34 @@ AnnotationRenderer::~AnnotationRenderer()
     ReleaseRef(writeFactory);
 }
 
+ID2D1RenderTarget* AnnotationRenderer::LayerTarget(UINT width, UINT height) const
+{
+    if (layerTarget != nullptr && width <= layerWidth && height <= layerHeight) {
+        return layerTarget.Get();
+    }
+    layerTarget.Reset();
+    layer.Reset();
+    if (factory == nullptr) {
+        CheckHr(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
+                                  reinterpret_cast<void**>(factory.GetAddressOf())));
+    }
+    // Grown in steps, so that a drag that widens the shapes does not make a target each move.
+    const UINT step = 256;
+    const UINT grownWidth = std::max(width, (std::max(width, layerWidth) + step - 1) / step * step);
+    const UINT grownHeight = std::max(height, (std::max(height, layerHeight) + step - 1) / step * step);
+    AttachNew(layer, WIC::CreateBitmap(grownWidth, grownHeight, GUID_WICPixelFormat32bppPBGRA));
+    D2D1_RENDER_TARGET_PROPERTIES properties = {};
+    properties.type = D2D1_RENDER_TARGET_TYPE_DEFAULT;
+    properties.pixelFormat = D2D1_PIXEL_FORMAT{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
+    // One target pixel for each image pixel, whatever the image's resolution.
+    properties.dpiX = 96.0f;
+    properties.dpiY = 96.0f;
+    CheckHr(factory->CreateWicBitmapRenderTarget(layer.Get(), properties, &layerTarget));
+    layerWidth = grownWidth;
+    layerHeight = grownHeight;
+    return layerTarget.Get();
+}
+
 void AnnotationRenderer::Draw(ID2D1RenderTarget* target, const Annotations& shapes) const
 {
     CheckArg(target != nullptr);
@@ -170,8 +196,8 @@ void AnnotationRenderer::DrawShape(ID2D1RenderTarget* target, ID2D1SolidColorBru
 {
     brush->SetColor(Color(shape.color));
     const D2D1_RECT_F box = shape.Box();
-    ComPtr<ID2D1Factory> factory;
-    AttachNew(factory, TargetFactory(target));
+    ComPtr<ID2D1Factory> targetFactory;
+    AttachNew(targetFactory, TargetFactory(target));
     switch (shape.kind) {
     case ShapeKind::Rectangle:
         target->DrawRectangle(box, brush, shape.width);
@@ -183,21 +209,21 @@ void AnnotationRenderer::DrawShape(ID2D1RenderTarget* target, ID2D1SolidColorBru
         break;
     case ShapeKind::Line:
         target->DrawLine(shape.points.front(), shape.points.back(), brush, shape.width,
-                         RoundStroke(factory.Get()).Get());
+                         RoundStroke(targetFactory.Get()).Get());
         break;
     case ShapeKind::Arrow:
         DrawArrow(target, brush, shape);
         break;
     case ShapeKind::Pen:
-        target->DrawGeometry(Path(factory.Get(), shape.points).Get(), brush, shape.width,
-                             RoundStroke(factory.Get()).Get());
+        target->DrawGeometry(Path(targetFactory.Get(), shape.points).Get(), brush, shape.width,
+                             RoundStroke(targetFactory.Get()).Get());
         break;
     case ShapeKind::Marker:
         // Translucent and wide, drawn as one geometry so that its own crossings do not darken:
         // the text under it stays readable.
         brush->SetColor(Color(shape.color, 0.4f));
-        target->DrawGeometry(Path(factory.Get(), shape.points).Get(), brush, 3.0f * shape.width,
-                             RoundStroke(factory.Get()).Get());
+        target->DrawGeometry(Path(targetFactory.Get(), shape.points).Get(), brush, 3.0f * shape.width,
+                             RoundStroke(targetFactory.Get()).Get());
         break;
     case ShapeKind::Text:
         DrawText(target, brush, shape);
@@ -282,31 +308,28 @@ IWICBitmap* AnnotationRenderer::Render(IWICBitmapSource* image, const Annotation
     }
     const UINT partWidth = static_cast<UINT>(part.right - part.left);
     const UINT partHeight = static_cast<UINT>(part.bottom - part.top);
-    ComPtr<IWICBitmap> layer;
-    AttachNew(layer, WIC::CreateBitmap(partWidth, partHeight, GUID_WICPixelFormat32bppPBGRA));
-    {
-        ComPtr<ID2D1Factory> factory;
-        CheckHr(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
-                                  reinterpret_cast<void**>(factory.GetAddressOf())));
-        D2D1_RENDER_TARGET_PROPERTIES properties = {};
-        properties.type = D2D1_RENDER_TARGET_TYPE_DEFAULT;
-        properties.pixelFormat = D2D1_PIXEL_FORMAT{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
-        // One target pixel for each image pixel, whatever the image's resolution.
-        properties.dpiX = 96.0f;
-        properties.dpiY = 96.0f;
-        ComPtr<ID2D1RenderTarget> target;
-        CheckHr(factory->CreateWicBitmapRenderTarget(layer.Get(), properties, &target));
-        target->BeginDraw();
-        target->Clear(D2D1_COLOR_F{0, 0, 0, 0});
-        target->SetTransform(D2D1::Matrix3x2F::Translation(static_cast<float>(-part.left), static_cast<float>(-part.top)));
-        try {
-            Draw(target.Get(), shapes);
-        } catch (const Exception&) {
-            target->EndDraw();
-            throw;
-        }
-        CheckHr(target->EndDraw());
+    ID2D1RenderTarget* target = LayerTarget(partWidth, partHeight);
+    target->BeginDraw();
+    target->SetTransform(D2D1::Matrix3x2F::Identity());
+    target->PushAxisAlignedClip(D2D1_RECT_F{0, 0, static_cast<float>(partWidth), static_cast<float>(partHeight)},
+                                D2D1_ANTIALIAS_MODE_ALIASED);
+    target->Clear(D2D1_COLOR_F{0, 0, 0, 0});
+    target->SetTransform(D2D1::Matrix3x2F::Translation(static_cast<float>(-part.left), static_cast<float>(-part.top)));
+    try {
+        Draw(target, shapes);
+    } catch (const Exception&) {
+        target->PopAxisAlignedClip();
+        target->EndDraw();
+        throw;
     }
-    BlendOver(bitmap.Get(), layer.Get(), part.left, part.top);
+    target->PopAxisAlignedClip();
+    const HRESULT drawn = target->EndDraw();
+    if (FAILED(drawn)) {
+        // A lost target is made again next time.
+        layerTarget.Reset();
+        layer.Reset();
+        CheckHr(drawn);
+    }
+    BlendOver(bitmap.Get(), layer.Get(), part.left, part.top, partWidth, partHeight);
     return bitmap.Detach();
 }

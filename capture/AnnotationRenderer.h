@@ -3,6 +3,7 @@
 #include <d2d1.h>
 #include <dwrite.h>
 #include <wincodec.h>
+#include <wrl/client.h>
 #include "capture/Annotations.h"
 
 // The one drawing of the shapes, anti-aliased, for the view and for every output alike, so
@@ -31,6 +32,15 @@ private:
     void DrawText(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape) const;
     void DrawStep(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape) const;
 
+    // The transparent layer the shapes are drawn on before they are laid over the image, kept
+    // from one drawing to the next (making a target costs far more than drawing on one).
+    ID2D1RenderTarget* LayerTarget(UINT width, UINT height) const;
+
     IDWriteFactory* writeFactory = nullptr;
+    mutable Microsoft::WRL::ComPtr<ID2D1Factory> factory;
+    mutable Microsoft::WRL::ComPtr<IWICBitmap> layer;
+    mutable Microsoft::WRL::ComPtr<ID2D1RenderTarget> layerTarget;
+    mutable UINT layerWidth = 0;
+    mutable UINT layerHeight = 0;
     wstring family;
 };
