@@ -124,6 +124,12 @@ LRESULT MyMainWindow::OnCreate()
         view.SetUnitMode(3);
         view.Subclass();
         view.SetEditor(&tools, this);
+        try {
+            drawing.reset(new (std::nothrow) AnnotationRenderer);
+        } catch (const Exception&) {
+            // Each document then makes its own when it first draws, and reports a failure there.
+        }
+        document->ShareDrawing(drawing);
         history.Record(document->Snapshot());
 
         AddHotKey(1, MOD_CONTROL, VK_F11);
@@ -468,6 +474,7 @@ bool MyMainWindow::ReplaceImage(Operation operation)
     next->showCursor = document->showCursor;
     next->zoomIndex = document->zoomIndex;
     next->SetOutsideDecoder(document->OutsideDecoder());
+    next->ShareDrawing(drawing);
     operation(*next);
     if (next->IsEmpty()) {
         // Nothing came: the image that was there stays.

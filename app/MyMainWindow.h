@@ -147,6 +147,8 @@ private:
     // Every change of the document, for undo and redo, kept until the program ends.
     History history;
     EditorTools tools;
+    // One drawing of the shapes for every document in turn.
+    std::shared_ptr<AnnotationRenderer> drawing;
     SimpleFileDialog saveDialog;
     wstring defaultExtension;
     PrintDialog printDialog;

@@ -105,6 +105,9 @@ public:
     // another, such as a worker process.
     void SetOutsideDecoder(IImageDecoder& decoder) { outsideDecoder = &decoder; }
     IImageDecoder& OutsideDecoder() const { return *outsideDecoder; }
+    // Documents that follow one another share one drawing of their shapes, whose surface is
+    // costly to make.
+    void ShareDrawing(const std::shared_ptr<AnnotationRenderer>& drawing) { renderer = drawing; }
 
     bool showCursor = false;
     INT32 zoomIndex = 8;
@@ -124,11 +127,11 @@ private:
     // is none.
     void Replace(IWICBitmapSource* result);
 
-    // The shapes drawn into the image: made at the first drawing.
+    // The shapes drawn into the image: made at the first drawing unless one was given.
     const AnnotationRenderer& Renderer();
 
     WIC::BitmapSource* bitmap = nullptr;
-    std::unique_ptr<AnnotationRenderer> renderer;
+    std::shared_ptr<AnnotationRenderer> renderer;
     IImageDecoder* outsideDecoder;
     // The system's shared handle of the pointer at the last capture; never destroyed here.
     HCURSOR cursor = nullptr;

@@ -74,6 +74,31 @@ same_digit() {
 }
 check "  and the last step is renumbered 2" same_digit
 
+# --- A mosaic over text: two images that differ only under it save the same bytes.
+mosaic_save() {  # mosaic_save IMAGE: the image opened, a mosaic dragged over its text, quick saved
+  drop_on_view "$1" || true
+  wait_until 30 status_is "240 x 140 (96 dpi)" || true
+  keys m
+  view_drag 20 40 200 80
+  quick_save
+}
+for word in secret public; do
+  convert -size 240x140 xc:white -fill black -font DejaVu-Sans -pointsize 24 -draw "text 30,70 '$word-1234'" \
+    "PNG24:$scratch/$word.png"
+done
+mosaic_save "$scratch/secret.png"; first=$saved
+mosaic_save "$scratch/public.png"; second=$saved
+check "the texts differ under the mosaic ($(pixel_diff "$scratch/secret.png" "$scratch/public.png") pixels)" \
+  test "$(pixel_diff "$scratch/secret.png" "$scratch/public.png")" != 0
+check "  and their quick saves are the same bytes" cmp -s "$first" "$second"
+check "  which are not the text left as it was" test "$(pixel_diff "$first" "$scratch/secret.png")" != 0
+mosaic_colours=$(convert "$first" -crop 180x40+20+40 +repage -unique-colors -format '%w' info: 2>/dev/null || echo 0)
+check "  with a mosaic of more than one colour ($mosaic_colours)" test "$mosaic_colours" -gt 1
+drop_on_view "$scratch/white.png" || true
+wait_until 30 status_is "240 x 140 (96 dpi)" || true
+keys r
+view_drag 60 30 160 90
+
 # --- A crop keeps exactly the dragged pixels, shapes moved with it.
 keys c
 view_drag 40 20 180 100
