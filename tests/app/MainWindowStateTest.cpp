@@ -59,7 +59,7 @@ protected:
     bool Checked(UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
     bool EffectsGrayed()
     {
-        return (GetMenuState(GetSubMenu(menu, 1), 5, MF_BYPOSITION) & MF_GRAYED) != 0;
+        return (GetMenuState(GetSubMenu(menu, 2), 5, MF_BYPOSITION) & MF_GRAYED) != 0;
     }
     // The one checked item among first..last, or 0.
     UINT Marked(UINT first, UINT last)

@@ -97,6 +97,40 @@ const Entry kMenu[] = {
     {1, 1003, L"印刷(&P)...\tCtrl+P"},
     {1, -1, L""},
     {1, 1004, L"終了(&X)"},
+    {0, 0, L"編集(&E)"},
+    {1, 1401, L"元に戻す(&U)\tCtrl+Z"},
+    {1, 1402, L"やり直し(&Y)\tCtrl+Y"},
+    {1, -1, L""},
+    {1, 1410, L"選択(&V)\tV"},
+    {1, 1411, L"矩形(&R)\tR"},
+    {1, 1412, L"楕円(&O)\tO"},
+    {1, 1413, L"直線(&L)\tL"},
+    {1, 1414, L"矢印(&A)\tA"},
+    {1, 1415, L"ペン(&P)\tP"},
+    {1, 1416, L"マーカー(&H)\tH"},
+    {1, 1417, L"番号(&N)\tN"},
+    {1, 1418, L"塗りつぶし(&B)\tB"},
+    {1, 1419, L"モザイク(&M)\tM"},
+    {1, 1420, L"切り抜き(&C)\tC"},
+    {1, -1, L""},
+    {1, 0, L"色(&K)"},
+    {2, 1430, L"赤"},
+    {2, 1431, L"橙"},
+    {2, 1432, L"黄"},
+    {2, 1433, L"緑"},
+    {2, 1434, L"青"},
+    {2, 1435, L"紫"},
+    {2, 1436, L"黒"},
+    {2, 1437, L"白"},
+    {1, 0, L"線の太さ(&W)"},
+    {2, 1440, L"2"},
+    {2, 1441, L"4"},
+    {2, 1442, L"8"},
+    {1, 0, L"文字の大きさ(&F)"},
+    {2, 1445, L"16"},
+    {2, 1446, L"24"},
+    {2, 1447, L"36"},
+    {1, 1403, L"削除(&D)\tDel"},
     {0, 0, L"イメージ(&I)"},
     {1, 1101, L"クリアー(&R)"},
     {1, 0, L"キャプチャー(&D)"},
@@ -172,9 +206,9 @@ TEST_F(Resources, MenuHoldsEveryItemInOrderWithHelpRightAligned)
         EXPECT_EQ(entries[i], kMenu[i]) << "entry " << i;
     }
 
-    // The menu-state code addresses two submenus by position.
-    HMENU image = GetSubMenu(menu, 1);
-    HMENU view = GetSubMenu(menu, 2);
+    // The image and view menus after the file and edit menus.
+    HMENU image = GetSubMenu(menu, 2);
+    HMENU view = GetSubMenu(menu, 3);
     EXPECT_EQ(GetMenuItemID(GetSubMenu(image, 5), 0), 1151u);
     EXPECT_EQ(GetMenuItemID(image, 7), 1161u);
     EXPECT_EQ(GetMenuItemID(image, 8), 1162u);
@@ -186,7 +220,7 @@ TEST_F(Resources, MenuHoldsEveryItemInOrderWithHelpRightAligned)
         info.cbSize = sizeof(info);
         info.fMask = MIIM_FTYPE;
         ASSERT_TRUE(GetMenuItemInfoW(menu, i, TRUE, &info));
-        EXPECT_EQ((info.fType & MFT_RIGHTJUSTIFY) != 0, i == 3) << i;
+        EXPECT_EQ((info.fType & MFT_RIGHTJUSTIFY) != 0, i == 4) << i;
     }
     DestroyMenu(menu);
 }
@@ -261,19 +295,21 @@ TEST_F(Resources, StringTableHoldsEveryTextAndNoHelpForDelayOrSize)
     }
 }
 
-TEST_F(Resources, AcceleratorsMapTheFiveControlKeys)
+TEST_F(Resources, AcceleratorsMapTheControlKeys)
 {
     HACCEL table = LoadAcceleratorsW(module, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     ASSERT_NE(table, nullptr) << GetLastError();
-    ACCEL entries[8] = {};
-    int count = CopyAcceleratorTableW(table, entries, 8);
-    ASSERT_EQ(count, 5);
+    ACCEL entries[16] = {};
+    int count = CopyAcceleratorTableW(table, entries, 16);
+    ASSERT_EQ(count, 8);
     const struct {
         WORD key;
         WORD command;
-    } expected[] = {{'S', 1001}, {'Q', 1002}, {'C', 1161}, {'V', 1162}, {'P', 1003}};
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(entries[i].fVirt & ~0x80, FVIRTKEY | FCONTROL) << i;
+        BYTE shift;
+    } expected[] = {{'S', 1001, 0}, {'Q', 1002, 0}, {'C', 1161, 0},    {'V', 1162, 0},
+                    {'P', 1003, 0}, {'Z', 1401, 0}, {'Y', 1402, 0}, {'Z', 1402, FSHIFT}};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(entries[i].fVirt & ~0x80, FVIRTKEY | FCONTROL | expected[i].shift) << i;
         EXPECT_EQ(entries[i].key, expected[i].key) << i;
         EXPECT_EQ(entries[i].cmd, expected[i].command) << i;
     }
