@@ -4,10 +4,12 @@
 #include "app/ConsoleMessage.h"
 #include "app/MyMainWindow.h"
 #include "app/QCapture.h"
+#include "app/RemoteCommand.h"
 #include "foundation/Check.h"
 #include "framework/Monitor.h"
 #include "framework/WindowClass.h"
 #include "imaging/DecoderProcess.h"
+#include "resources/resource.h"
 
 MyApp::MyApp()
 {
@@ -72,7 +74,29 @@ int MyApp::RunMainWindow(HWND window)
 
 int MyApp::Run(const wstringArray& arguments)
 {
-    if (arguments.count() > 0) {
+    RemoteCommand::Kind remoteKind = RemoteCommand::None;
+    if (RemoteCommand::IsRequest(arguments)) {
+        wstring message;
+        remoteKind = RemoteCommand::Parse(arguments, message);
+        if (remoteKind == RemoteCommand::None) {
+            WriteConsoleLine(applicationName + L": " + message);
+            return 1;
+        }
+        // The mutex without a main window: a copy still starting (its window follows soon), or
+        // a quick capture, which takes no requests; then this process becomes the program.
+        HWND running = RemoteCommand::FindMainWindow(applicationName, applicationName);
+        for (int wait = 0; running == nullptr && alreadyRunning && wait < 50; ++wait) {
+            Sleep(100);
+            running = RemoteCommand::FindMainWindow(applicationName, applicationName);
+        }
+        if (running != nullptr) {
+            if (RemoteCommand::Send(running, remoteKind)) {
+                return 0;
+            }
+            WriteConsoleLine(applicationName + L": " + wstring::loadString(IDS_REMOTE_NOT_TAKEN));
+            return 1;
+        }
+    } else if (arguments.count() > 0) {
         QCapture capture;
         int result = capture.Parse(arguments) ? capture.Run() : 1;
         if (!capture.message.isEmpty()) {
@@ -84,7 +108,7 @@ int MyApp::Run(const wstringArray& arguments)
         // The main window's class; a second start registers it too, as it stays unused there.
         WindowClass mainClass;
         mainClass.Register(applicationName.c_str(), 1000, nullptr, 101, 101);
-        if (alreadyRunning) {
+        if (alreadyRunning && remoteKind == RemoteCommand::None) {
             BringRunningCopyForward(applicationName);
             return 0;
         }
@@ -103,6 +127,9 @@ int MyApp::Run(const wstringArray& arguments)
         }
         mainWindow.Create(0, mainClass, applicationName.c_str(), WS_OVERLAPPEDWINDOW, rect.left, rect.top,
                           rect.right - rect.left, rect.bottom - rect.top);
+        if (remoteKind != RemoteCommand::None) {
+            mainWindow.RequestRemote(remoteKind);
+        }
         return RunMainWindow(mainWindow.GetHandle());
     } catch (const Exception& error) {
         ShowError(error);

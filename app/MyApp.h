@@ -10,8 +10,9 @@ public:
     MyApp();
     ~MyApp() override;
 
-    // With arguments: the quick capture. Without: hand over to a running copy, or run the
-    // main window until it is closed.
+    // "/i KIND": hand the capture to the running main window, or else run the main window
+    // with that capture as its first command. Other arguments: the quick capture. None: hand
+    // over to a running copy, or run the main window until it is closed.
     int Run(const wstringArray& arguments) override;
 
     // The interactive mode once the main window exists: marks it with the property

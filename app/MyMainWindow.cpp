@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/DlgVersion.h"
 #include "app/MenuState.h"
+#include "app/RemoteCommand.h"
 #include "app/Saving.h"
 #include "app/StatusText.h"
 #include "app/Warning.h"
@@ -586,6 +587,18 @@ LRESULT MyMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case CaptureMessage:
         OnCaptureMessage(wParam);
         return 0;
+    case WM_COPYDATA: {
+        RemoteCommand::Kind kind = RemoteCommand::Receive(lParam);
+        if (kind == RemoteCommand::None) {
+            return FALSE;
+        }
+        // The sender waits for this answer: the capture runs once it has been given.
+        RequestRemote(kind);
+        return TRUE;
+    }
+    case RemoteMessage:
+        OnRemoteCommand();
+        return 0;
     case WM_DESTROY:
         if (toolTips != nullptr) {
             DestroyWindow(toolTips);
@@ -672,6 +685,49 @@ void MyMainWindow::OnHotKey(int id)
     case 4:
         Send(WM_COMMAND, ID_CAPTURE_SCREEN, 0);
         Post(WM_COMMAND, ID_FILE_PRINT);
+        break;
+    default:
+        break;
+    }
+}
+
+void MyMainWindow::RequestRemote(int kind)
+{
+    // The kind is kept here, not in the message, so a bare RemoteMessage posted from outside
+    // starts nothing.
+    remoteKind = kind;
+    Post(RemoteMessage, 0);
+}
+
+void MyMainWindow::OnRemoteCommand()
+{
+    int kind = remoteKind;
+    remoteKind = RemoteCommand::None;
+    if (kind == RemoteCommand::None || overlay.IsVisible() || busy.IsBusy() || GetLastActivePopup(hwnd) != hwnd ||
+        GetCapture() != nullptr) {
+        return;
+    }
+    switch (kind) {
+    case RemoteCommand::Region:
+        Send(WM_COMMAND, ID_CAPTURE_REGION, 0);
+        break;
+    case RemoteCommand::Window:
+        Send(WM_COMMAND, ID_CAPTURE_WINDOW, 0);
+        break;
+    case RemoteCommand::Element:
+        Send(WM_COMMAND, ID_CAPTURE_ELEMENT, 0);
+        break;
+    case RemoteCommand::Top:
+        OnHotKey(1);
+        break;
+    case RemoteCommand::TopPrint:
+        OnHotKey(2);
+        break;
+    case RemoteCommand::Screen:
+        OnHotKey(3);
+        break;
+    case RemoteCommand::ScreenPrint:
+        OnHotKey(4);
         break;
     default:
         break;

@@ -35,6 +35,8 @@ public:
     // The tray icon added, the window hidden.
     static const UINT HideToTrayMessage = 0x8005;
     static const UINT CaptureMessage = CaptureWindow::CaptureMessage;  // 0x8065
+    // Performs the capture kind held by RequestRemote; its parameters are not read.
+    static const UINT RemoteMessage = 0x8006;
 
     static const int RebarId = 101, ToolbarId = 102, StatusbarId = 103, ViewId = 104;
 
@@ -56,6 +58,9 @@ public:
 
     // The size of the toolbar's images at a DPI: 32, 48 from 144 DPI, 64 from 192 DPI.
     static int ToolbarImageSize(int dpi);
+    // A capture asked for by "/i KIND" (a RemoteCommand::Kind), performed from the message
+    // loop as its button or hot key does; ignored there while a dialog, a box or a capture is up.
+    void RequestRemote(int kind);
 
     // The view's unit mode: 3 pixels, 4 pixels at 96 dpi, 5 at 72 dpi, 0 millimetres.
     int UnitMode() const;
@@ -93,6 +98,7 @@ private:
     void SendSize();
     void OnInitMenu(HMENU menu);
     void OnHotKey(int id);
+    void OnRemoteCommand();
     void OnTrayNotify(WPARAM id, LPARAM event);
     void ShowTrayMenu();
     bool AddTrayIcon();
@@ -153,4 +159,6 @@ private:
     wstring defaultExtension;
     PrintDialog printDialog;
     wstring documentTitle;
+    // The kind RequestRemote posted, taken by RemoteMessage; -1 for none.
+    int remoteKind = -1;
 };

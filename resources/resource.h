@@ -125,4 +125,9 @@
 #define IDS_CMDLINE_PRINT_FAILED    2406
 #define IDS_CMDLINE_COPY_FAILED     2407
 #define IDS_CMDLINE_NO_PRINTER      2408
+// One-line messages of "/i KIND"; %1 is the argument named.
+#define IDS_REMOTE_NO_KIND          2420
+#define IDS_REMOTE_UNKNOWN_KIND     2421
+#define IDS_REMOTE_EXTRA_ARGUMENT   2422
+#define IDS_REMOTE_NOT_TAKEN        2423
 #define IDS_QUICKSAVE_AS_PNG        2410    // status when quick save fell back to PNG; %1 is the file
