@@ -125,6 +125,14 @@ int MyApp::Run(const wstringArray& arguments)
             outsideDecoder.Start();
         } catch (const Exception&) {
         }
+        std::wstring settingsPath = Settings::DefaultPath();
+        Settings settings = Settings::Load(settingsPath);
+        // The last rectangle, when it still lies on a monitor.
+        if (settings.hasWindowRect && MonitorFromRect(&settings.windowRect, MONITOR_DEFAULTTONULL) != nullptr) {
+            rect = Rect(settings.windowRect.left, settings.windowRect.top, settings.windowRect.right,
+                        settings.windowRect.bottom);
+        }
+        mainWindow.UseSettings(settingsPath, settings);
         mainWindow.Create(0, mainClass, applicationName.c_str(), WS_OVERLAPPEDWINDOW, rect.left, rect.top,
                           rect.right - rect.left, rect.bottom - rect.top);
         if (remoteKind != RemoteCommand::None) {

@@ -91,6 +91,12 @@ MyMainWindow::MyMainWindow()
 
 MyMainWindow::~MyMainWindow() = default;
 
+void MyMainWindow::UseSettings(const std::wstring& path, const Settings& values)
+{
+    settingsPath = path;
+    settings = values;
+}
+
 int MyMainWindow::UnitMode() const
 {
     return units[unitIndex].unitMode;
@@ -138,6 +144,7 @@ LRESULT MyMainWindow::OnCreate()
         AddHotKey(3, MOD_CONTROL, VK_F12);
         AddHotKey(4, MOD_CONTROL | MOD_SHIFT, VK_F12);
 
+        ApplySettings();
         SendSize();
         Refresh();
         view.SetFocus();
@@ -599,11 +606,15 @@ LRESULT MyMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case RemoteMessage:
         OnRemoteCommand();
         return 0;
+    case WM_EXITSIZEMOVE:
+        SaveSettings();
+        break;
     case WM_DESTROY:
         if (toolTips != nullptr) {
             DestroyWindow(toolTips);
             toolTips = nullptr;
         }
+        SaveSettings();
         if (IsWindow(toolbar.GetHandle())) {
             if (previousToolbarImages != nullptr) {
                 toolbar.SetImageList(previousToolbarImages);
@@ -1010,6 +1021,7 @@ void MyMainWindow::OnCommand(HWND window, int id, int notifyCode)
     case ID_VIEW_POINTER:
         document->showCursor = !document->showCursor;
         Refresh();
+        SaveSettings();
         break;
     case ID_VIEW_HIDE:
         Send(IsWindowVisible(window) ? HideToTrayMessage : ShowMessage, 0, 0);
@@ -1026,10 +1038,12 @@ void MyMainWindow::OnCommand(HWND window, int id, int notifyCode)
     default:
         if (id >= ID_DELAY_0 && id <= ID_DELAY_5) {
             delay.seconds = id - ID_DELAY_0;
+            SaveSettings();
         } else if (id >= ID_SIZE_FIRST && id <= ID_SIZE_LAST) {
             if (id - ID_SIZE_FIRST != document->zoomIndex) {
                 document->zoomIndex = id - ID_SIZE_FIRST;
                 Refresh();
+                SaveSettings();
             }
         } else if (id >= ID_TOOL_SELECT && id <= ID_TEXTSIZE_LAST) {
             OnEditCommand(id);
@@ -1044,6 +1058,7 @@ void MyMainWindow::ToggleBar(Window& bar)
 {
     bar.Show(!bar.IsVisible());
     SendSize();
+    SaveSettings();
 }
 
 void MyMainWindow::SetUnit(int index)
@@ -1054,6 +1069,7 @@ void MyMainWindow::SetUnit(int index)
             view.SetReferenceDpi(SizeF(units[index].referenceDpi, units[index].referenceDpi));
         }
         view.SetUnitMode(units[index].unitMode);
+        SaveSettings();
     }
     Refresh();
 }
@@ -1066,9 +1082,17 @@ void MyMainWindow::SaveAs()
     // The image shown when the command was given is what is written.
     std::shared_ptr<ImageStore> held = document;
     BusyState::Modal modal(busy, hwnd);
-    ::SaveAs(saveDialog, documentTitle, defaultExtension,
-             [&](const wstring& path, const GUID& format) { held->SaveFile(path, format); }, hwnd,
-             ApplicationName());
+    if (::SaveAs(saveDialog, documentTitle, defaultExtension,
+                 [&](const wstring& path, const GUID& format) { held->SaveFile(path, format); }, hwnd,
+                 ApplicationName())) {
+        std::wstring written = saveDialog.FileName();
+        size_t slash = written.find_last_of(L'\\');
+        if (slash != std::wstring::npos) {
+            settings.saveFolder = written.substr(0, slash);
+            saveDialog.SetInitialFolder(settings.saveFolder.c_str());
+        }
+        SaveSettings();
+    }
 }
 
 void MyMainWindow::QuickSave()
@@ -1117,6 +1141,45 @@ void MyMainWindow::PrintDocument()
     } catch (const Exception& e) {
         ShowWarning(hwnd, ApplicationName(), e);
     }
+}
+
+void MyMainWindow::ApplySettings()
+{
+    if (settingsPath.empty()) {
+        return;
+    }
+    delay.seconds = settings.delaySeconds;
+    document->showCursor = settings.showPointer;
+    document->zoomIndex = settings.zoomIndex;
+    defaultExtension = settings.saveType.c_str();
+    saveDialog.SetDefaultExtension(defaultExtension.c_str());
+    if (!settings.saveFolder.empty()) {
+        saveDialog.SetInitialFolder(settings.saveFolder.c_str());
+    }
+    rebar.Show(settings.toolbarShown);
+    statusBar.Show(settings.statusBarShown);
+    SetUnit(settings.unitIndex);
+}
+
+void MyMainWindow::SaveSettings()
+{
+    if (settingsPath.empty() || hwnd == nullptr) {
+        return;
+    }
+    settings.delaySeconds = delay.seconds;
+    settings.unitIndex = unitIndex;
+    settings.showPointer = document->showCursor;
+    settings.toolbarShown = rebar.IsVisible();
+    settings.statusBarShown = statusBar.IsVisible();
+    settings.zoomIndex = document->zoomIndex;
+    settings.saveType = defaultExtension.c_str();
+    WINDOWPLACEMENT placement = {sizeof placement};
+    if (GetWindowPlacement(hwnd, &placement)) {
+        settings.hasWindowRect = true;
+        settings.windowRect = placement.rcNormalPosition;
+    }
+    // A file that cannot be written loses only this run's choices.
+    settings.Save(settingsPath);
 }
 
 void MyMainWindow::ShowAbout()

@@ -4,6 +4,7 @@
 #include "app/BusyState.h"
 #include "app/CaptureDelay.h"
 #include "app/EditorTools.h"
+#include "app/Settings.h"
 #include "app/MyPictureView.h"
 #include "app/SimpleFileDialog.h"
 #include "capture/CaptureWindow.h"
@@ -61,6 +62,10 @@ public:
     // A capture asked for by "/i KIND" (a RemoteCommand::Kind), performed from the message
     // loop as its button or hot key does; ignored there while a dialog, a box or a capture is up.
     void RequestRemote(int kind);
+    // Before Create: the user's choices to start with, and the file they are written back to
+    // on each choice, at the end of a move or resize and at exit. Without a path (the default)
+    // nothing is written.
+    void UseSettings(const std::wstring& path, const Settings& settings);
 
     // The view's unit mode: 3 pixels, 4 pixels at 96 dpi, 5 at 72 dpi, 0 millimetres.
     int UnitMode() const;
@@ -120,6 +125,9 @@ private:
     void SetUnit(int index);
     void ToggleBar(Window& bar);
     void ShowAbout();
+    void ApplySettings();
+    // The current choices to the settings file.
+    void SaveSettings();
     // Runs an operation that fills a new document and, when it yields an image, puts that in
     // place of the old one: true. Should it fail or yield nothing, the previous image stays
     // (and a failure is raised).
@@ -161,4 +169,6 @@ private:
     wstring documentTitle;
     // The kind RequestRemote posted, taken by RemoteMessage; -1 for none.
     int remoteKind = -1;
+    std::wstring settingsPath;
+    Settings settings;
 };

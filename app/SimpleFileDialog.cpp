@@ -67,6 +67,16 @@ void SimpleFileDialog::SetFilter(const wchar_t* text)
     dialogData.lpstrFilter = filterText;
 }
 
+void SimpleFileDialog::SetInitialFolder(const wchar_t* folder)
+{
+    dialogData.lpstrInitialDir = nullptr;
+    if (folder == nullptr || lstrlenW(folder) >= static_cast<int>(bufferLength)) {
+        return;
+    }
+    lstrcpyW(initialFolder, folder);
+    dialogData.lpstrInitialDir = initialFolder;
+}
+
 void SimpleFileDialog::SetDefaultExtension(const wchar_t* text)
 {
     processAllocator.free(defaultExtensionText);

@@ -22,6 +22,8 @@ public:
     void SetDefaultExtension(const wchar_t* text);
     // Clears the name; then takes name when it fits the buffer, else leaves it empty.
     void SetFileName(const wchar_t* name);
+    // Where the dialog opens when the name holds no folder; null or too long for none.
+    void SetInitialFolder(const wchar_t* folder);
 
     // Shows the dialog; false when the user cancels, the dialog fails or there are no buffers.
     bool Show();
@@ -36,4 +38,5 @@ private:
     wchar_t* filterText;
     wchar_t* defaultExtensionText;
     OPENFILENAMEW dialogData;
+    wchar_t initialFolder[bufferLength] = {};
 };
