@@ -1169,8 +1169,10 @@ void MyMainWindow::SaveSettings()
     settings.delaySeconds = delay.seconds;
     settings.unitIndex = unitIndex;
     settings.showPointer = document->showCursor;
-    settings.toolbarShown = rebar.IsVisible();
-    settings.statusBarShown = statusBar.IsVisible();
+    // The bars' own style: while the window is hidden (in the tray, or being destroyed at exit)
+    // no child of it counts as visible.
+    settings.toolbarShown = (GetWindowLongW(rebar.GetHandle(), GWL_STYLE) & WS_VISIBLE) != 0;
+    settings.statusBarShown = (GetWindowLongW(statusBar.GetHandle(), GWL_STYLE) & WS_VISIBLE) != 0;
     settings.zoomIndex = document->zoomIndex;
     settings.saveType = defaultExtension.c_str();
     WINDOWPLACEMENT placement = {sizeof placement};

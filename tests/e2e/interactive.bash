@@ -13,8 +13,15 @@ box_text() { wine "$testwin" texts "#32770" "$main" 2>/dev/null | tr -d '\r' | a
 shown() { [ -n "$(x_window "$1")" ]; }
 alive() { [ -d "/proc/$qv_pid" ]; }
 
+# Each script's program keeps its settings in a folder of its own, fresh for the script. Wine
+# sets APPDATA from the prefix for the processes it starts, so cmd sets it for the program.
+appdata="$scratch/appdata"
 qv_start() {
-  (cd "$work" && exec wine "$exe" >/dev/null 2>&1) &
+  mkdir -p "$appdata"
+  local ad win
+  ad=$(winepath -w "$appdata" 2>/dev/null)
+  win=$(winepath -w "$exe" 2>/dev/null)
+  (cd "$work" && exec wine cmd /c "set APPDATA=$ad&& $win" >/dev/null 2>&1) &
   qv_pid=$!
   qv_xid=""
   wait_until 120 shown "$main" && qv_xid=$(x_window "$main") || true
