@@ -430,6 +430,15 @@ HWND FindMainWindow(DWORD processId)
 DWORD RunProgram(const std::wstring& exe, const std::wstring& arguments, Box* box = nullptr,
                  bool* mainWindowShown = nullptr)
 {
+    // The started program keeps its settings in a folder of this test run's own.
+    static const bool isolated = [] {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        std::wstring folder = std::wstring(temp) + L"qv_spine_appdata_" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(folder.c_str(), nullptr);
+        return SetEnvironmentVariableW(L"APPDATA", folder.c_str()) != 0;
+    }();
+    (void)isolated;
     std::wstring commandLine = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
