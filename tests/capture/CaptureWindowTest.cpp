@@ -459,7 +459,10 @@ TEST_F(CaptureWindowTest, AnElementResultChangesOnlyTheElementSelectionThatAsked
     Pattern(260, 40, 150, 100, 3, top);
     StartOverlay(2);
     MouseTo(200, 180);
-    ASSERT_TRUE(PumpUntil(overlay.GetHandle(), CaptureWindow::ElementResultMessage));
+    // An answer to where the pointer was at the start may come first, on a loaded machine.
+    for (int i = 0; i < 500 && !SameRect(overlay.captureRect, WindowRect(first)); ++i) {
+        Pump(10);
+    }
     ASSERT_TRUE(SameRect(overlay.captureRect, WindowRect(first)));
 
     // The click ends the selection; a move that was still queued asks for the other control.
