@@ -470,6 +470,9 @@ void MyMainWindow::OnEditCommand(int id)
     } else if (id >= ID_TEXTSIZE_FIRST && id <= ID_TEXTSIZE_LAST) {
         changed = tools.SetTextSize(shapes, id - ID_TEXTSIZE_FIRST);
     }
+    if (id >= ID_COLOR_FIRST && id <= ID_TEXTSIZE_LAST) {
+        SaveSettings();
+    }
     if (changed) {
         RecordStep();
     }
@@ -1151,6 +1154,9 @@ void MyMainWindow::ApplySettings()
     delay.seconds = settings.delaySeconds;
     document->showCursor = settings.showPointer;
     document->zoomIndex = settings.zoomIndex;
+    tools.colorIndex = settings.colorIndex;
+    tools.widthIndex = settings.widthIndex;
+    tools.textSizeIndex = settings.textSizeIndex;
     defaultExtension = settings.saveType.c_str();
     saveDialog.SetDefaultExtension(defaultExtension.c_str());
     if (!settings.saveFolder.empty()) {
@@ -1174,6 +1180,9 @@ void MyMainWindow::SaveSettings()
     settings.toolbarShown = (GetWindowLongW(rebar.GetHandle(), GWL_STYLE) & WS_VISIBLE) != 0;
     settings.statusBarShown = (GetWindowLongW(statusBar.GetHandle(), GWL_STYLE) & WS_VISIBLE) != 0;
     settings.zoomIndex = document->zoomIndex;
+    settings.colorIndex = tools.colorIndex;
+    settings.widthIndex = tools.widthIndex;
+    settings.textSizeIndex = tools.textSizeIndex;
     settings.saveType = defaultExtension.c_str();
     WINDOWPLACEMENT placement = {sizeof placement};
     if (GetWindowPlacement(hwnd, &placement)) {

@@ -162,6 +162,12 @@ Settings Settings::Parse(const std::string& utf8)
             ReadBool(value, settings.statusBarShown);
         } else if (key == "zoom") {
             ReadInt(value, 0, ZoomCount - 1, settings.zoomIndex);
+        } else if (key == "color") {
+            ReadInt(value, 0, ColorCount - 1, settings.colorIndex);
+        } else if (key == "width") {
+            ReadInt(value, 0, WidthCount - 1, settings.widthIndex);
+        } else if (key == "textSize") {
+            ReadInt(value, 0, TextSizeCount - 1, settings.textSizeIndex);
         } else if (key == "window") {
             // left,top,width,height; a window at most 32767 pixels wide and high, starting
             // within the coordinates a monitor can have.
@@ -207,6 +213,9 @@ std::string Settings::Format() const
     text += "toolbar=" + std::to_string(toolbarShown ? 1 : 0) + "\r\n";
     text += "statusbar=" + std::to_string(statusBarShown ? 1 : 0) + "\r\n";
     text += "zoom=" + std::to_string(zoomIndex) + "\r\n";
+    text += "color=" + std::to_string(colorIndex) + "\r\n";
+    text += "width=" + std::to_string(widthIndex) + "\r\n";
+    text += "textSize=" + std::to_string(textSizeIndex) + "\r\n";
     if (hasWindowRect) {
         text += "window=" + std::to_string(windowRect.left) + "," + std::to_string(windowRect.top) + "," +
                 std::to_string(windowRect.right - windowRect.left) + "," +

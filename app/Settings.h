@@ -11,6 +11,9 @@ public:
     static const int MaxDelaySeconds = 5;
     static const int UnitCount = 4;
     static const int ZoomCount = 15;
+    static const int ColorCount = 8;
+    static const int WidthCount = 3;
+    static const int TextSizeCount = 3;
     // Files larger than this are read only up to it.
     static const DWORD MaxFileSize = 64 * 1024;
 
@@ -20,6 +23,10 @@ public:
     bool toolbarShown = true;
     bool statusBarShown = true;
     int zoomIndex = 8;
+    // The drawing colour, line width and text size of the edit menu, as menu indexes.
+    int colorIndex = 0;
+    int widthIndex = 1;
+    int textSizeIndex = 1;
     // The window's restored rectangle in screen coordinates; used only when hasWindowRect.
     bool hasWindowRect = false;
     RECT windowRect = {0, 0, 0, 0};

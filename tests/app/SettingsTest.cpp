@@ -18,6 +18,9 @@ Settings Changed()
     s.toolbarShown = false;
     s.statusBarShown = false;
     s.zoomIndex = 14;
+    s.colorIndex = 7;
+    s.widthIndex = 2;
+    s.textSizeIndex = 0;
     s.hasWindowRect = true;
     s.windowRect = {-120, 40, 680, 640};
     s.saveFolder = L"C:\\users\\写真 folder";
@@ -54,6 +57,9 @@ TEST(Settings, RoundTripThroughTheFileKeepsEveryValue)
     EXPECT_FALSE(read.toolbarShown);
     EXPECT_FALSE(read.statusBarShown);
     EXPECT_EQ(read.zoomIndex, 14);
+    EXPECT_EQ(read.colorIndex, 7);
+    EXPECT_EQ(read.widthIndex, 2);
+    EXPECT_EQ(read.textSizeIndex, 0);
     EXPECT_TRUE(read.hasWindowRect);
     EXPECT_EQ(read.windowRect.left, -120);
     EXPECT_EQ(read.windowRect.bottom, 640);
@@ -94,7 +100,8 @@ TEST(Settings, DamagedFilesGiveTheDefaultsForWhatTheyCannotGive)
          0, 0, 8, true, false, L"png"},
         {"negative values", "delay=-1\nunit=-2147483648\nzoom=-8\ntoolbar=-1\nwindow=0,0,-640,480", 0, 0, 8, true,
          false, L"png"},
-        {"values beyond the menus", "delay=6\nunit=4\nzoom=15", 0, 0, 8, true, false, L"png"},
+        {"values beyond the menus", "delay=6\nunit=4\nzoom=15\ncolor=8\nwidth=3\ntextSize=-1", 0, 0, 8, true, false,
+         L"png"},
         {"not numbers", "delay=3s\nunit= 1\nzoom=0x3\nwindow=1,2,3", 0, 0, 8, true, false, L"png"},
         {"a type that is a path", "saveType=..\\..\\x\nsaveFolder=relative\\dir", 0, 0, 8, true, false, L"png"},
         {"the largest values taken", "delay=5\nunit=3\nzoom=0\nwindow=-32768,-32768,32767,32767", 5, 3, 0, true, true,
@@ -109,6 +116,11 @@ TEST(Settings, DamagedFilesGiveTheDefaultsForWhatTheyCannotGive)
         EXPECT_EQ(s.toolbarShown, c.toolbar);
         EXPECT_EQ(s.hasWindowRect, c.window);
         EXPECT_EQ(s.saveType, c.type);
+        // The drawing choices come whole from the good lines, else are the defaults.
+        const bool kept = c.text.find("color=7\r\nwidth=2\r\ntextSize=0\r\n") != std::string::npos;
+        EXPECT_EQ(s.colorIndex, kept ? 7 : defaults.colorIndex);
+        EXPECT_EQ(s.widthIndex, kept ? 2 : defaults.widthIndex);
+        EXPECT_EQ(s.textSizeIndex, kept ? 0 : defaults.textSizeIndex);
         EXPECT_TRUE(s.saveFolder.empty() || s.saveFolder == Changed().saveFolder);
     }
 }

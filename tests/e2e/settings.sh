@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The user's choices last between runs: the delay, the unit, the toolbar and the window's
-# rectangle chosen in one run are there in the next. A settings file that is damaged, or a
+# The user's choices last between runs: the delay, the unit, the toolbar, the drawing colour
+# and width and the window's rectangle chosen in one run are there in the next. A settings file that is damaged, or a
 # rectangle on no monitor, starts with the defaults.
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/interactive.bash"
@@ -26,7 +26,10 @@ check "the toolbar is shown ($(state toolbarvisible))" test "$(state toolbarvisi
 command 1123         # delay 2 s
 command 1207         # millimetres
 command 1201         # toolbar hidden
+command 1432         # yellow
+command 1442         # 8 pixels wide
 check "the choices are written at once" wait_until 20 grep -q "^delay=2" "$ini"
+check "  the drawing colour and width too" wait_until 20 bash -c 'grep -q "^color=2" "$1" && grep -q "^width=2" "$1"' _ "$ini"
 wine "$testwin" move "$main" "$main" 140 90 720 520 >/dev/null 2>&1
 wait_until 10 rect_is "140,90,860,610" || true
 moved_rect=$(state rect)
@@ -44,6 +47,8 @@ check "in millimetres" opened_as "254.0 x 127.0 mm (96 dpi)"
 check "with the delay of 2 s" delay_holds
 check "  whose capture then comes" wait_until 30 bash -c '[ "$(wine "$1" inspect "$2" "$2" enabled 2>/dev/null | tr -d "\r" | grep -c "^enabled=1")" = 1 ]' _ "$testwin" "$main"
 qv_stop
+# What the exit writes is what the run used: the colour and width read at its start.
+check "with the colour and width of the first run" bash -c 'grep -q "^color=2" "$1" && grep -q "^width=2" "$1"' _ "$ini"
 
 # --- Damaged files: each starts with the defaults and writes a sound file at exit.
 damaged() {
@@ -65,4 +70,13 @@ for kind in truncated garbage huge offscreen; do
   qv_stop
   check "$kind:   and leaves a file read as written ($(tr -d "\r" <"$ini" | tr "\n" " " | head -c 200))" grep -q "^toolbar=1" "$ini"
 done
+
+# --- The quick capture reads no settings: a kept zoom of 50 % and delay leave /s at 100 %.
+printf '[Quorvane]\r\ndelay=5\r\nzoom=0\r\n' >"$ini"
+cp "$ini" "$scratch/kept.ini"
+(cd "$work" && wine cmd /c "set APPDATA=$(winepath -w "$appdata" 2>/dev/null)&& $(winepath -w "$exe" 2>/dev/null) /s quick.png" >/dev/null 2>&1)
+geometry=$(xdpyinfo | awk '/dimensions:/ {print $2}')
+check "the quick capture takes the whole screen at 100 % ($(identify -format %wx%h "$work/quick.png" 2>&1))" \
+  test "$(identify -format %wx%h "$work/quick.png" 2>/dev/null)" = "$geometry"
+check "  and leaves the settings file as it was" cmp -s "$ini" "$scratch/kept.ini"
 finish
