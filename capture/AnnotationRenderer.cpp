@@ -219,11 +219,7 @@ void AnnotationRenderer::DrawShape(ID2D1RenderTarget* target, ID2D1SolidColorBru
                              RoundStroke(targetFactory.Get()).Get());
         break;
     case ShapeKind::Marker:
-        // Translucent and wide, drawn as one geometry so that its own crossings do not darken:
-        // the text under it stays readable.
-        brush->SetColor(Color(shape.color, 0.4f));
-        target->DrawGeometry(Path(targetFactory.Get(), shape.points).Get(), brush, 3.0f * shape.width,
-                             RoundStroke(targetFactory.Get()).Get());
+        DrawMarker(target, shape);
         break;
     case ShapeKind::Text:
         DrawText(target, brush, shape);
@@ -236,6 +232,47 @@ void AnnotationRenderer::DrawShape(ID2D1RenderTarget* target, ID2D1SolidColorBru
         // Applied to the image's pixels by its owner, before anything is drawn.
         break;
     }
+}
+
+// Translucent and wide. The stroke is drawn opaque on a surface of its own and then laid down
+// at the marker's opacity, so that where the stroke crosses or joins itself (some renderers
+// stroke each segment apart) it does not darken: the text under it stays evenly readable.
+void AnnotationRenderer::DrawMarker(ID2D1RenderTarget* target, const Shape& shape) const
+{
+    D2D1_MATRIX_3X2_F transform;
+    target->GetTransform(&transform);
+    const RECT bounds = shape.PaintedBounds();
+    const D2D1::Matrix3x2F& matrix = *D2D1::Matrix3x2F::ReinterpretBaseType(&transform);
+    const D2D1_POINT_2F a = matrix.TransformPoint(D2D1_POINT_2F{float(bounds.left), float(bounds.top)});
+    const D2D1_POINT_2F b = matrix.TransformPoint(D2D1_POINT_2F{float(bounds.right), float(bounds.bottom)});
+    const D2D1_SIZE_F size = target->GetSize();
+    // The part of the target the stroke covers, in whole target units.
+    const float left = std::max(0.0f, std::floor(std::min(a.x, b.x)));
+    const float top = std::max(0.0f, std::floor(std::min(a.y, b.y)));
+    const float right = std::min(size.width, std::ceil(std::max(a.x, b.x)));
+    const float bottom = std::min(size.height, std::ceil(std::max(a.y, b.y)));
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    ComPtr<ID2D1BitmapRenderTarget> surface;
+    CheckHr(target->CreateCompatibleRenderTarget(D2D1_SIZE_F{right - left, bottom - top}, &surface));
+    ComPtr<ID2D1SolidColorBrush> opaque;
+    CheckHr(surface->CreateSolidColorBrush(Color(shape.color), &opaque));
+    ComPtr<ID2D1Factory> surfaceFactory;
+    AttachNew(surfaceFactory, TargetFactory(surface.Get()));
+    surface->BeginDraw();
+    surface->Clear(D2D1_COLOR_F{0, 0, 0, 0});
+    surface->SetAntialiasMode(target->GetAntialiasMode());
+    surface->SetTransform(matrix * D2D1::Matrix3x2F::Translation(-left, -top));
+    surface->DrawGeometry(Path(surfaceFactory.Get(), shape.points).Get(), opaque.Get(), 3.0f * shape.width,
+                          RoundStroke(surfaceFactory.Get()).Get());
+    CheckHr(surface->EndDraw());
+    ComPtr<ID2D1Bitmap> stroke;
+    CheckHr(surface->GetBitmap(&stroke));
+    target->SetTransform(D2D1::Matrix3x2F::Identity());
+    target->DrawBitmap(stroke.Get(), D2D1_RECT_F{left, top, right, bottom}, 0.4f,
+                       D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR);
+    target->SetTransform(transform);
 }
 
 void AnnotationRenderer::DrawText(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape) const

@@ -30,6 +30,7 @@ public:
 private:
     void DrawShape(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape) const;
     void DrawText(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape) const;
+    void DrawMarker(ID2D1RenderTarget* target, const Shape& shape) const;
     void DrawStep(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape) const;
 
     // The transparent layer the shapes are drawn on before they are laid over the image, kept

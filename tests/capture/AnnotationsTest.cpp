@@ -333,3 +333,18 @@ TEST_F(AnnotationRendererTest, TheMarkerLeavesDarkTextUnderItReadable)
     // Dark stays far darker than the highlighted white around it.
     EXPECT_LT((over >> 8 & 0xFF) + 100, beside >> 8 & 0xFF);
 }
+
+TEST_F(AnnotationRendererTest, AMarkerThatGoesBackOverItselfIsAsLightWhereItCrossesAsElsewhere)
+{
+    const Image image = MakeImage(120, 40, white);
+    Annotations shapes;
+    Shape marker = Make(ShapeKind::Marker, {{10, 20}, {60, 20}, {30, 20}, {50, 21}, {100, 20}});
+    shapes.Add(marker);
+    const Image drawn = Draw(image, shapes);
+    // Red at 0.4 over white, whether one stroke covers the pixel or several.
+    const uint32_t once = drawn.at(80, 20);
+    EXPECT_NEAR(int(once >> 8 & 0xFF), 153, 3) << std::hex << once;
+    for (UINT x : {20u, 40u, 50u, 60u}) {
+        EXPECT_EQ(drawn.at(x, 20), once) << x;
+    }
+}
