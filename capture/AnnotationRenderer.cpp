@@ -1,6 +1,7 @@
 #include "capture/AnnotationRenderer.h"
 #include <wrl/client.h>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include "foundation/Check.h"
 #include "foundation/ComUnknownPtr.h"
@@ -103,10 +104,96 @@ void DrawArrow(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Sha
     target->FillGeometry(head.Get(), brush);
 }
 
-// Lays the premultiplied layer over the bitmap's pixels at (x, y): what the layer leaves
-// transparent keeps the bitmap's bytes.
-void BlendOver(IWICBitmap* bitmap, IWICBitmap* layer, LONG x, LONG y, UINT width, UINT height)
+// BlendOver for a layer of scale x scale samples a pixel.
+void BlendOverSampled(IWICBitmap* bitmap, IWICBitmap* layer, LONG x, LONG y, UINT width, UINT height, UINT scale)
 {
+    const WICRect layerRect = {0, 0, static_cast<INT>(width * scale), static_cast<INT>(height * scale)};
+    const WICRect imageRect = {x, y, static_cast<INT>(width), static_cast<INT>(height)};
+    ComPtr<IWICBitmapLock> over, under;
+    CheckHr(layer->Lock(&layerRect, WICBitmapLockRead, &over));
+    CheckHr(bitmap->Lock(&imageRect, WICBitmapLockRead | WICBitmapLockWrite, &under));
+    UINT overStride = 0, underStride = 0, overSize = 0, underSize = 0;
+    BYTE* overBits = nullptr;
+    BYTE* underBits = nullptr;
+    CheckHr(over->GetStride(&overStride));
+    CheckHr(under->GetStride(&underStride));
+    CheckHr(over->GetDataPointer(&overSize, &overBits));
+    CheckHr(under->GetDataPointer(&underSize, &underBits));
+    const UINT samples = scale * scale;
+    for (UINT row = 0; row < height; ++row) {
+        const BYTE* sourceRow = overBits + static_cast<size_t>(row) * scale * overStride;
+        BYTE* target = underBits + static_cast<size_t>(row) * underStride;
+        for (UINT column = 0; column < width; ++column, target += 4) {
+            UINT sum[4] = {0, 0, 0, 0};
+            for (UINT sy = 0; sy < scale; ++sy) {
+                const BYTE* sample = sourceRow + static_cast<size_t>(sy) * overStride + static_cast<size_t>(column) * scale * 4;
+                for (UINT sx = 0; sx < scale; ++sx, sample += 4) {
+                    for (int c = 0; c < 4; ++c) {
+                        sum[c] += sample[c];
+                    }
+                }
+            }
+            if (sum[3] == 0) {
+                continue;
+            }
+            const UINT alpha = (sum[3] + samples / 2) / samples;
+            for (int c = 0; c < 4; ++c) {
+                const UINT source = std::min<UINT>((sum[c] + samples / 2) / samples, alpha);
+                target[c] = static_cast<BYTE>(std::min<UINT>(255, source + (target[c] * (255 - alpha) + 127) / 255));
+            }
+        }
+    }
+}
+
+// True when shapes drawn on a target of this system get soft edges: a thin slanted line on a
+// small transparent target leaves some pixels partly covered. Some renderers draw every edge
+// hard whatever the antialias mode asks.
+bool DrawsSoftEdges(ID2D1Factory* factory)
+{
+    const UINT size = 16;
+    ComPtr<IWICBitmap> bitmap;
+    AttachNew(bitmap, WIC::CreateBitmap(size, size, GUID_WICPixelFormat32bppPBGRA));
+    D2D1_RENDER_TARGET_PROPERTIES properties = {};
+    properties.type = D2D1_RENDER_TARGET_TYPE_DEFAULT;
+    properties.pixelFormat = D2D1_PIXEL_FORMAT{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
+    properties.dpiX = 96.0f;
+    properties.dpiY = 96.0f;
+    ComPtr<ID2D1RenderTarget> target;
+    CheckHr(factory->CreateWicBitmapRenderTarget(bitmap.Get(), properties, &target));
+    ComPtr<ID2D1SolidColorBrush> brush;
+    CheckHr(target->CreateSolidColorBrush(D2D1_COLOR_F{0, 0, 0, 1}, &brush));
+    target->BeginDraw();
+    target->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    target->Clear(D2D1_COLOR_F{0, 0, 0, 0});
+    target->DrawLine(D2D1_POINT_2F{1.0f, 2.0f}, D2D1_POINT_2F{15.0f, 9.0f}, brush.Get(), 1.5f);
+    CheckHr(target->EndDraw());
+    const WICRect whole = {0, 0, static_cast<INT>(size), static_cast<INT>(size)};
+    ComPtr<IWICBitmapLock> lock;
+    CheckHr(bitmap->Lock(&whole, WICBitmapLockRead, &lock));
+    UINT stride = 0, bytes = 0;
+    BYTE* bits = nullptr;
+    CheckHr(lock->GetStride(&stride));
+    CheckHr(lock->GetDataPointer(&bytes, &bits));
+    for (UINT row = 0; row < size; ++row) {
+        for (UINT column = 0; column < size; ++column) {
+            const BYTE alpha = bits[static_cast<size_t>(row) * stride + column * 4 + 3];
+            if (alpha != 0 && alpha != 255) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Lays the premultiplied layer over the bitmap's pixels at (x, y): what the layer leaves
+// transparent keeps the bitmap's bytes. A layer drawn at scale times the size gives each
+// pixel the mean of its scale x scale samples.
+void BlendOver(IWICBitmap* bitmap, IWICBitmap* layer, LONG x, LONG y, UINT width, UINT height, UINT scale)
+{
+    if (scale > 1) {
+        BlendOverSampled(bitmap, layer, x, y, width, height, scale);
+        return;
+    }
     const WICRect layerRect = {0, 0, static_cast<INT>(width), static_cast<INT>(height)};
     const WICRect imageRect = {x, y, static_cast<INT>(width), static_cast<INT>(height)};
     ComPtr<IWICBitmapLock> over, under;
@@ -343,15 +430,41 @@ IWICBitmap* AnnotationRenderer::Render(IWICBitmapSource* image, const Annotation
     if (!IntersectRect(&part, &part, &whole)) {
         return bitmap.Detach();
     }
-    const UINT partWidth = static_cast<UINT>(part.right - part.left);
-    const UINT partHeight = static_cast<UINT>(part.bottom - part.top);
-    ID2D1RenderTarget* target = LayerTarget(partWidth, partHeight);
+    // Where the system draws hard edges, the layer is drawn at twice the size and each pixel
+    // takes the mean of its four samples, in tiles so that the layer stays small.
+    const UINT scale = SoftEdges() ? 1 : 2;
+    const LONG tile = scale == 1 ? LONG_MAX / 2 : 1024;
+    for (LONG top = part.top; top < part.bottom; top += tile) {
+        for (LONG left = part.left; left < part.right; left += tile) {
+            const UINT tileWidth = static_cast<UINT>(std::min(tile, part.right - left));
+            const UINT tileHeight = static_cast<UINT>(std::min(tile, part.bottom - top));
+            DrawLayer(shapes, left, top, tileWidth * scale, tileHeight * scale, scale);
+            BlendOver(bitmap.Get(), layer.Get(), left, top, tileWidth, tileHeight, scale);
+        }
+    }
+    return bitmap.Detach();
+}
+
+bool AnnotationRenderer::SoftEdges() const
+{
+    if (softEdges < 0) {
+        LayerTarget(1, 1);
+        softEdges = DrawsSoftEdges(factory.Get()) ? 1 : 0;
+    }
+    return softEdges == 1;
+}
+
+void AnnotationRenderer::DrawLayer(const Annotations& shapes, LONG left, LONG top, UINT width, UINT height,
+                                   UINT scale) const
+{
+    ID2D1RenderTarget* target = LayerTarget(width, height);
     target->BeginDraw();
     target->SetTransform(D2D1::Matrix3x2F::Identity());
-    target->PushAxisAlignedClip(D2D1_RECT_F{0, 0, static_cast<float>(partWidth), static_cast<float>(partHeight)},
+    target->PushAxisAlignedClip(D2D1_RECT_F{0, 0, static_cast<float>(width), static_cast<float>(height)},
                                 D2D1_ANTIALIAS_MODE_ALIASED);
     target->Clear(D2D1_COLOR_F{0, 0, 0, 0});
-    target->SetTransform(D2D1::Matrix3x2F::Translation(static_cast<float>(-part.left), static_cast<float>(-part.top)));
+    target->SetTransform(D2D1::Matrix3x2F::Translation(static_cast<float>(-left), static_cast<float>(-top)) *
+                         D2D1::Matrix3x2F::Scale(static_cast<float>(scale), static_cast<float>(scale)));
     try {
         Draw(target, shapes);
     } catch (const Exception&) {
@@ -367,6 +480,4 @@ IWICBitmap* AnnotationRenderer::Render(IWICBitmapSource* image, const Annotation
         layer.Reset();
         CheckHr(drawn);
     }
-    BlendOver(bitmap.Get(), layer.Get(), part.left, part.top, partWidth, partHeight);
-    return bitmap.Detach();
 }

@@ -36,6 +36,11 @@ private:
     // The transparent layer the shapes are drawn on before they are laid over the image, kept
     // from one drawing to the next (making a target costs far more than drawing on one).
     ID2D1RenderTarget* LayerTarget(UINT width, UINT height) const;
+    // Draws the shapes on the layer's top left width x height pixels: the image from (left,
+    // top) on, at scale layer pixels an image pixel.
+    void DrawLayer(const Annotations& shapes, LONG left, LONG top, UINT width, UINT height, UINT scale) const;
+    // Whether targets here draw soft edges (asked once).
+    bool SoftEdges() const;
 
     IDWriteFactory* writeFactory = nullptr;
     mutable Microsoft::WRL::ComPtr<ID2D1Factory> factory;
@@ -43,5 +48,6 @@ private:
     mutable Microsoft::WRL::ComPtr<ID2D1RenderTarget> layerTarget;
     mutable UINT layerWidth = 0;
     mutable UINT layerHeight = 0;
+    mutable int softEdges = -1;
     wstring family;
 };

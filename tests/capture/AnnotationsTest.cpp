@@ -334,6 +334,30 @@ TEST_F(AnnotationRendererTest, TheMarkerLeavesDarkTextUnderItReadable)
     EXPECT_LT((over >> 8 & 0xFF) + 100, beside >> 8 & 0xFF);
 }
 
+TEST_F(AnnotationRendererTest, SlantedAndCurvedEdgesAreSoftAndStraightOnesStayExact)
+{
+    const Image image = MakeImage(120, 80, white);
+    for (ShapeKind kind : {ShapeKind::Line, ShapeKind::Ellipse}) {
+        Annotations shapes;
+        shapes.Add(Make(kind, {{10, 10}, {110, 60}}));
+        const Image drawn = Draw(image, shapes);
+        // Pixels the edge crosses are blends of red and white: green between the two ends.
+        int blended = 0;
+        for (uint32_t pixel : drawn.pixels) {
+            const int green = pixel >> 8 & 0xFF;
+            blended += green > 20 && green < 235;
+        }
+        EXPECT_GT(blended, 40) << int(kind);
+    }
+    // A box on whole pixels keeps hard edges: its 4-pixel outline is red or untouched.
+    Annotations box;
+    box.Add(Make(ShapeKind::Rectangle, {{20, 20}, {100, 60}}));
+    const Image drawn = Draw(image, box);
+    for (uint32_t pixel : drawn.pixels) {
+        ASSERT_TRUE(pixel == white || pixel == 0xFFFF0000) << std::hex << pixel;
+    }
+}
+
 TEST_F(AnnotationRendererTest, AMarkerThatGoesBackOverItselfIsAsLightWhereItCrossesAsElsewhere)
 {
     const Image image = MakeImage(120, 40, white);

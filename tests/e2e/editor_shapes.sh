@@ -64,15 +64,18 @@ check "  with its middle untouched ($(rgb "$after" 70 50))" near "$after" 70 50 
 check "the line through its middle ($(rgb "$after" 200 50))" near "$after" 200 50 "$red"
 check "the arrow's shaft ($(rgb "$after" 100 120)), 4 pixels wide ($(rgb "$after" 100 126))" \
   all_near "$after" 100 120 "$red" 100 126 "$grey"
-check "  and its head, wider, at the end ($(rgb "$after" 186 126) $(rgb "$after" 186 114))" \
-  all_near "$after" 186 126 "$red" 186 114 "$red"
+check "  and its head, wider, at the end ($(rgb "$after" 184 124) $(rgb "$after" 184 116))" \
+  all_near "$after" 184 124 "$red" 184 116 "$red"
 check "  nothing beyond its point ($(rgb "$after" 204 120))" near "$after" 204 120 "$grey"
-check "the pen through the point it passed ($(rgb "$after" 70 230))" near "$after" 70 230 "$red"
+check "the pen along its path ($(rgb "$after" 45 215))" near "$after" 45 215 "$red"
 # Red at 0.4 over the grey: the grey still shows through.
 check "the marker translucent over the grey ($(rgb "$after" 200 200))" near "$after" 200 200 227,125,125
 check "  12 pixels wide ($(rgb "$after" 200 204) $(rgb "$after" 200 210))" \
   all_near "$after" 200 204 227,125,125 200 210 "$grey"
 
+# Edges that slant are blends of red and grey, not a staircase of the two.
+edge_colours=$(convert "$after" -crop 130x90+0+0 +repage -unique-colors -format '%w' info: 2>/dev/null || echo 0)
+check "the ellipse's edges are soft ($edge_colours colours around it)" test "$edge_colours" -gt 3
 # Away from the shapes' boxes (their strokes and the marker's width around them) nothing moved.
 mask="-fill black -draw 'rectangle 0,0 270,250'"
 eval convert "$before" $mask "PNG24:$scratch/before-masked.png"
