@@ -19,6 +19,21 @@ qv() {
   set -e
 }
 
+# Reads of the clipboard (xclip -o) are bounded, and tried once more after a stall: a read
+# answered by Wine stalled once for 8 minutes on a loaded machine, and ended when other
+# clipboard requests came. Writes (xclip -i) are left as they are, since they serve in the
+# background.
+xclip() {
+  local arg reading=0 status=0 out
+  for arg; do [ "$arg" = -o ] && reading=1; done
+  if [ "$reading" = 0 ]; then command xclip "$@"; return; fi
+  out=$(mktemp "$scratch/xclip.XXXXXX")
+  timeout 20 xclip "$@" >"$out" || status=$?
+  if [ "$status" = 124 ]; then status=0; timeout 40 xclip "$@" >"$out" || status=$?; fi
+  cat "$out"; rm -f "$out"
+  return "$status"
+}
+
 check() {  # check DESCRIPTION COMMAND...: one verdict line per case
   local what=$1; shift
   if "$@"; then passes=$((passes + 1)); echo "ok   - $what"
