@@ -5,6 +5,7 @@
 #include <cmath>
 #include "foundation/Check.h"
 #include "foundation/ComUnknownPtr.h"
+#include "imaging/BitmapLock.h"
 #include "imaging/ComAttach.h"
 #include "imaging/WIC.h"
 
@@ -104,45 +105,18 @@ void DrawArrow(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Sha
     target->FillGeometry(head.Get(), brush);
 }
 
-// BlendOver for a layer of scale x scale samples a pixel.
-void BlendOverSampled(IWICBitmap* bitmap, IWICBitmap* layer, LONG x, LONG y, UINT width, UINT height, UINT scale)
+// A target drawing on bitmap's premultiplied pixels, one target pixel for each bitmap pixel
+// whatever the bitmap's resolution.
+ComPtr<ID2D1RenderTarget> BitmapTarget(ID2D1Factory* factory, IWICBitmap* bitmap)
 {
-    const WICRect layerRect = {0, 0, static_cast<INT>(width * scale), static_cast<INT>(height * scale)};
-    const WICRect imageRect = {x, y, static_cast<INT>(width), static_cast<INT>(height)};
-    ComPtr<IWICBitmapLock> over, under;
-    CheckHr(layer->Lock(&layerRect, WICBitmapLockRead, &over));
-    CheckHr(bitmap->Lock(&imageRect, WICBitmapLockRead | WICBitmapLockWrite, &under));
-    UINT overStride = 0, underStride = 0, overSize = 0, underSize = 0;
-    BYTE* overBits = nullptr;
-    BYTE* underBits = nullptr;
-    CheckHr(over->GetStride(&overStride));
-    CheckHr(under->GetStride(&underStride));
-    CheckHr(over->GetDataPointer(&overSize, &overBits));
-    CheckHr(under->GetDataPointer(&underSize, &underBits));
-    const UINT samples = scale * scale;
-    for (UINT row = 0; row < height; ++row) {
-        const BYTE* sourceRow = overBits + static_cast<size_t>(row) * scale * overStride;
-        BYTE* target = underBits + static_cast<size_t>(row) * underStride;
-        for (UINT column = 0; column < width; ++column, target += 4) {
-            UINT sum[4] = {0, 0, 0, 0};
-            for (UINT sy = 0; sy < scale; ++sy) {
-                const BYTE* sample = sourceRow + static_cast<size_t>(sy) * overStride + static_cast<size_t>(column) * scale * 4;
-                for (UINT sx = 0; sx < scale; ++sx, sample += 4) {
-                    for (int c = 0; c < 4; ++c) {
-                        sum[c] += sample[c];
-                    }
-                }
-            }
-            if (sum[3] == 0) {
-                continue;
-            }
-            const UINT alpha = (sum[3] + samples / 2) / samples;
-            for (int c = 0; c < 4; ++c) {
-                const UINT source = std::min<UINT>((sum[c] + samples / 2) / samples, alpha);
-                target[c] = static_cast<BYTE>(std::min<UINT>(255, source + (target[c] * (255 - alpha) + 127) / 255));
-            }
-        }
-    }
+    D2D1_RENDER_TARGET_PROPERTIES properties = {};
+    properties.type = D2D1_RENDER_TARGET_TYPE_DEFAULT;
+    properties.pixelFormat = D2D1_PIXEL_FORMAT{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
+    properties.dpiX = 96.0f;
+    properties.dpiY = 96.0f;
+    ComPtr<ID2D1RenderTarget> target;
+    CheckHr(factory->CreateWicBitmapRenderTarget(bitmap, properties, &target));
+    return target;
 }
 
 // True when shapes drawn on a target of this system get soft edges: a thin slanted line on a
@@ -153,13 +127,7 @@ bool DrawsSoftEdges(ID2D1Factory* factory)
     const UINT size = 16;
     ComPtr<IWICBitmap> bitmap;
     AttachNew(bitmap, WIC::CreateBitmap(size, size, GUID_WICPixelFormat32bppPBGRA));
-    D2D1_RENDER_TARGET_PROPERTIES properties = {};
-    properties.type = D2D1_RENDER_TARGET_TYPE_DEFAULT;
-    properties.pixelFormat = D2D1_PIXEL_FORMAT{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
-    properties.dpiX = 96.0f;
-    properties.dpiY = 96.0f;
-    ComPtr<ID2D1RenderTarget> target;
-    CheckHr(factory->CreateWicBitmapRenderTarget(bitmap.Get(), properties, &target));
+    ComPtr<ID2D1RenderTarget> target = BitmapTarget(factory, bitmap.Get());
     ComPtr<ID2D1SolidColorBrush> brush;
     CheckHr(target->CreateSolidColorBrush(D2D1_COLOR_F{0, 0, 0, 1}, &brush));
     target->BeginDraw();
@@ -167,16 +135,10 @@ bool DrawsSoftEdges(ID2D1Factory* factory)
     target->Clear(D2D1_COLOR_F{0, 0, 0, 0});
     target->DrawLine(D2D1_POINT_2F{1.0f, 2.0f}, D2D1_POINT_2F{15.0f, 9.0f}, brush.Get(), 1.5f);
     CheckHr(target->EndDraw());
-    const WICRect whole = {0, 0, static_cast<INT>(size), static_cast<INT>(size)};
-    ComPtr<IWICBitmapLock> lock;
-    CheckHr(bitmap->Lock(&whole, WICBitmapLockRead, &lock));
-    UINT stride = 0, bytes = 0;
-    BYTE* bits = nullptr;
-    CheckHr(lock->GetStride(&stride));
-    CheckHr(lock->GetDataPointer(&bytes, &bits));
+    const BitmapLock pixels(bitmap.Get(), nullptr, WICBitmapLockRead);
     for (UINT row = 0; row < size; ++row) {
         for (UINT column = 0; column < size; ++column) {
-            const BYTE alpha = bits[static_cast<size_t>(row) * stride + column * 4 + 3];
+            const BYTE alpha = pixels.Row(row)[column * 4 + 3];
             if (alpha != 0 && alpha != 255) {
                 return true;
             }
@@ -190,32 +152,34 @@ bool DrawsSoftEdges(ID2D1Factory* factory)
 // pixel the mean of its scale x scale samples.
 void BlendOver(IWICBitmap* bitmap, IWICBitmap* layer, LONG x, LONG y, UINT width, UINT height, UINT scale)
 {
-    if (scale > 1) {
-        BlendOverSampled(bitmap, layer, x, y, width, height, scale);
-        return;
-    }
-    const WICRect layerRect = {0, 0, static_cast<INT>(width), static_cast<INT>(height)};
+    const WICRect layerRect = {0, 0, static_cast<INT>(width * scale), static_cast<INT>(height * scale)};
     const WICRect imageRect = {x, y, static_cast<INT>(width), static_cast<INT>(height)};
-    ComPtr<IWICBitmapLock> over, under;
-    CheckHr(layer->Lock(&layerRect, WICBitmapLockRead, &over));
-    CheckHr(bitmap->Lock(&imageRect, WICBitmapLockRead | WICBitmapLockWrite, &under));
-    UINT overStride = 0, underStride = 0, overSize = 0, underSize = 0;
-    BYTE* overBits = nullptr;
-    BYTE* underBits = nullptr;
-    CheckHr(over->GetStride(&overStride));
-    CheckHr(under->GetStride(&underStride));
-    CheckHr(over->GetDataPointer(&overSize, &overBits));
-    CheckHr(under->GetDataPointer(&underSize, &underBits));
+    const BitmapLock over(layer, &layerRect, WICBitmapLockRead);
+    const BitmapLock under(bitmap, &imageRect, WICBitmapLockRead | WICBitmapLockWrite);
+    const UINT samples = scale * scale;
     for (UINT row = 0; row < height; ++row) {
-        const BYTE* source = overBits + static_cast<size_t>(row) * overStride;
-        BYTE* target = underBits + static_cast<size_t>(row) * underStride;
-        for (UINT column = 0; column < width; ++column, source += 4, target += 4) {
-            const UINT alpha = source[3];
-            if (alpha == 0) {
+        const BYTE* source = over.Row(row * scale);
+        BYTE* target = under.Row(row);
+        for (UINT column = 0; column < width; ++column, source += 4 * scale, target += 4) {
+            UINT sum[4] = {source[0], source[1], source[2], source[3]};
+            if (scale > 1) {
+                sum[0] = sum[1] = sum[2] = sum[3] = 0;
+                for (UINT sy = 0; sy < scale; ++sy) {
+                    const BYTE* sample = source + static_cast<size_t>(sy) * over.Stride();
+                    for (UINT sx = 0; sx < scale; ++sx, sample += 4) {
+                        for (int c = 0; c < 4; ++c) {
+                            sum[c] += sample[c];
+                        }
+                    }
+                }
+            }
+            if (sum[3] == 0) {
                 continue;
             }
+            const UINT alpha = (sum[3] + samples / 2) / samples;
             for (int c = 0; c < 4; ++c) {
-                target[c] = static_cast<BYTE>(source[c] + (target[c] * (255 - alpha) + 127) / 255);
+                const UINT part = std::min<UINT>((sum[c] + samples / 2) / samples, alpha);
+                target[c] = static_cast<BYTE>(part + (target[c] * (255 - alpha) + 127) / 255);
             }
         }
     }
@@ -251,13 +215,7 @@ ID2D1RenderTarget* AnnotationRenderer::LayerTarget(UINT width, UINT height) cons
     const UINT grownWidth = std::max(width, (std::max(width, layerWidth) + step - 1) / step * step);
     const UINT grownHeight = std::max(height, (std::max(height, layerHeight) + step - 1) / step * step);
     AttachNew(layer, WIC::CreateBitmap(grownWidth, grownHeight, GUID_WICPixelFormat32bppPBGRA));
-    D2D1_RENDER_TARGET_PROPERTIES properties = {};
-    properties.type = D2D1_RENDER_TARGET_TYPE_DEFAULT;
-    properties.pixelFormat = D2D1_PIXEL_FORMAT{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
-    // One target pixel for each image pixel, whatever the image's resolution.
-    properties.dpiX = 96.0f;
-    properties.dpiY = 96.0f;
-    CheckHr(factory->CreateWicBitmapRenderTarget(layer.Get(), properties, &layerTarget));
+    layerTarget = BitmapTarget(factory.Get(), layer.Get());
     layerWidth = grownWidth;
     layerHeight = grownHeight;
     return layerTarget.Get();

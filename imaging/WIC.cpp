@@ -5,6 +5,7 @@
 #include "foundation/Allocator.h"
 #include "foundation/Check.h"
 #include "foundation/File.h"
+#include "imaging/BitmapLock.h"
 #include "imaging/ComAttach.h"
 #include "imaging/JpegWriter.h"
 #include "imaging/PngWriter.h"
@@ -143,15 +144,8 @@ IWICBitmap* CreateBitmapCopy(IWICBitmapSource* source)
     ComPtr<IWICBitmap> copy;
     AttachNew(copy, CreateBitmap(width, height, format));
     {
-        const WICRect rect = {0, 0, static_cast<INT>(width), static_cast<INT>(height)};
-        ComPtr<IWICBitmapLock> lock;
-        CheckHr(copy->Lock(&rect, WICBitmapLockWrite, &lock));
-        UINT stride = 0, size = 0;
-        BYTE* data = nullptr;
-        CheckHr(lock->GetStride(&stride));
-        CheckHr(lock->GetDataPointer(&size, &data));
-        CheckArg(data != nullptr);
-        CheckHr(source->CopyPixels(nullptr, stride, size, data));
+        const BitmapLock pixels(copy.Get(), nullptr, WICBitmapLockWrite);
+        CheckHr(source->CopyPixels(nullptr, pixels.Stride(), pixels.Size(), pixels.Data()));
     }
     // Indices mean nothing without their colours.
     if (IsIndexedFormat(format)) {
