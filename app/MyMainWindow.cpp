@@ -228,12 +228,15 @@ void MyMainWindow::CreateBars()
     toolbarImageSize = ToolbarImageSize(LayoutDpi());
     MakeToolbarImages(toolbarImageSize, toolbarImages, toolbarDisabledImages);
 
-    rebar.Create(hwnd, RebarId, Rect(), 0, CCS_NODIVIDER | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    // Each row as high as its own band: the tools' images are smaller than the toolbar's.
+    rebar.Create(hwnd, RebarId, Rect(), 0, CCS_NODIVIDER | RBS_VARHEIGHT | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     toolbar.CreateToolbar(hwnd, ToolbarId, nullptr, 0, nullptr, 0, WS_CHILD | WS_VISIBLE | CCS_NODIVIDER);
 
     REBARBANDINFOW band = {};
     band.cbSize = 100;  // the band structure of common controls 6
-    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_ID;
+    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_ID | RBBIM_STYLE;
+    // The bands stay where they are: the layout sizes the first one to the window.
+    band.fStyle = RBBS_NOGRIPPER;
     band.hwndChild = toolbar.GetHandle();
     band.cxMinChild = 0;
     band.cyMinChild = static_cast<UINT>(toolbar.GetClientRect().bottom);
@@ -260,6 +263,7 @@ void MyMainWindow::CreateBars()
     // The buttons' height is known only now.
     FitToolbar();
     Send(UpdateToolbarMessage, 0, 0);
+    toolBand.Create(hwnd, rebar, toolbarImageSize, tools.tool);
 }
 
 void MyMainWindow::AddToolTips()
@@ -329,6 +333,7 @@ void MyMainWindow::OnDpiChanged(int newDpi, const RECT* suggested)
         toolbarDisabledImages.Swap(disabled);
         toolbarImageSize = pixels;
         FitToolbar();
+        toolBand.SetImageSize(pixels);
     }
     if (suggested != nullptr) {
         SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
@@ -462,6 +467,8 @@ void MyMainWindow::OnEditCommand(int id)
         changed = tools.DeleteSelected(shapes);
     } else if (id >= ID_TOOL_SELECT && id <= ID_TOOL_LAST) {
         tools.SetTool(id - ID_TOOL_SELECT);
+        // A key, the menu or the band: the band's pressed button follows in every case.
+        toolBand.ShowTool(tools.tool);
         Refresh();
     } else if (id >= ID_COLOR_FIRST && id <= ID_COLOR_LAST) {
         changed = tools.SetColor(shapes, id - ID_COLOR_FIRST);
@@ -617,6 +624,7 @@ LRESULT MyMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             DestroyWindow(toolTips);
             toolTips = nullptr;
         }
+        toolBand.Destroy();
         SaveSettings();
         if (IsWindow(toolbar.GetHandle())) {
             if (previousToolbarImages != nullptr) {

@@ -5,6 +5,7 @@
 #include "app/CaptureDelay.h"
 #include "app/EditorTools.h"
 #include "app/Settings.h"
+#include "app/ToolBand.h"
 #include "app/MyPictureView.h"
 #include "app/SimpleFileDialog.h"
 #include "capture/CaptureWindow.h"
@@ -153,6 +154,8 @@ private:
     int toolbarImageSize = 32;
     // The toolbar's tool-tip window, destroyed with this window.
     HWND toolTips = nullptr;
+    // The edit tools' buttons, the rebar's second band.
+    ToolBand toolBand;
     Statusbar statusBar;
     MyPictureView view;
     // Replaced as a whole by a capture, a paste or a dropped file that yields an image. Shared:

@@ -266,10 +266,27 @@ LRESULT MyPictureView::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     switch (message) {
     case WM_LBUTTONDOWN:
         ::SetFocus(window);
-        if (BeginSelection(window, lParam) || BeginEdit(window, lParam)) {
+        if (middlePan || BeginSelection(window, lParam) || BeginEdit(window, lParam)) {
             return 0;
         }
         break;
+    case WM_MBUTTONDOWN:
+        // The middle button pans as the left one does on empty space with the selection tool,
+        // so that the drawing tools can pan too.
+        ::SetFocus(window);
+        if (selecting || editing || middlePan) {
+            return 0;
+        }
+        Dc2DView::WindowProc(window, WM_LBUTTONDOWN, wParam, lParam);
+        // Only a view with scroll bars takes the drag.
+        middlePan = GetCapture() == window;
+        return 0;
+    case WM_MBUTTONUP:
+        if (!middlePan) {
+            return 0;
+        }
+        middlePan = false;
+        return Dc2DView::WindowProc(window, WM_LBUTTONUP, wParam, lParam);
     case WM_MOUSEMOVE:
         if (selecting) {
             DragTo(lParam);
@@ -300,6 +317,9 @@ LRESULT MyPictureView::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         }
         break;
     case WM_LBUTTONUP:
+        if (middlePan) {
+            return 0;
+        }
         if (editing) {
             editing = false;
             ReleaseCapture();
@@ -321,6 +341,9 @@ LRESULT MyPictureView::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         }
         break;
     case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != window) {
+            middlePan = false;
+        }
         if (editing && reinterpret_cast<HWND>(lParam) != window) {
             OnEditKey(VK_ESCAPE);
             return 0;

@@ -79,6 +79,8 @@ private:
     Point anchor;
     Point dragPoint;
     bool selecting = false;
+    // The middle button drags the view, whatever the tool.
+    bool middlePan = false;
     // lastSelection waits for the parent's copy.
     bool copyWaiting = false;
 };

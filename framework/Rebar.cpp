@@ -16,9 +16,10 @@ bool Rebar::InsertBand(const REBARBANDINFOW& info, int index)
                         reinterpret_cast<LPARAM>(&info)) != 0;
 }
 
-bool Rebar::SetBandInfo(const REBARBANDINFOW& info)
+bool Rebar::SetBandInfo(const REBARBANDINFOW& info, int index)
 {
-    return SendMessageW(LiveHandle(), RB_SETBANDINFOW, 0, reinterpret_cast<LPARAM>(&info)) != 0;
+    return SendMessageW(LiveHandle(), RB_SETBANDINFOW, static_cast<WPARAM>(index),
+                        reinterpret_cast<LPARAM>(&info)) != 0;
 }
 
 bool Rebar::GetBandInfo(int index, REBARBANDINFOW& info)

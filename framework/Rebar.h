@@ -11,8 +11,8 @@ public:
 
     // RB_INSERTBANDW at index (-1: at the end).
     bool InsertBand(const REBARBANDINFOW& info, int index = -1);
-    // RB_SETBANDINFOW on the first band.
-    bool SetBandInfo(const REBARBANDINFOW& info);
+    // RB_SETBANDINFOW on the band at index (the first unless given).
+    bool SetBandInfo(const REBARBANDINFOW& info, int index = 0);
     // RB_GETBANDINFOW; info's cbSize and fMask say what to read.
     bool GetBandInfo(int index, REBARBANDINFOW& info);
     int GetBandCount();

@@ -57,6 +57,17 @@ bool Toolbar::IsButtonEnabled(int command)
     return SendMessageW(LiveHandle(), TB_ISBUTTONENABLED, static_cast<WPARAM>(command), 0) != 0;
 }
 
+bool Toolbar::CheckButton(int command, bool checked)
+{
+    return SendMessageW(LiveHandle(), TB_CHECKBUTTON, static_cast<WPARAM>(command),
+                        MAKELPARAM(checked ? TRUE : FALSE, 0)) != 0;
+}
+
+bool Toolbar::IsButtonChecked(int command)
+{
+    return SendMessageW(LiveHandle(), TB_ISBUTTONCHECKED, static_cast<WPARAM>(command), 0) != 0;
+}
+
 Rect Toolbar::GetItemRect(int index)
 {
     RECT rect = {};

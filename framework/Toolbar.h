@@ -23,6 +23,9 @@ public:
     int GetButtonCount();
     bool EnableButton(int command, bool enabled);
     bool IsButtonEnabled(int command);
+    // The pressed state of a check button (TB_CHECKBUTTON); in a check group the others let go.
+    bool CheckButton(int command, bool checked);
+    bool IsButtonChecked(int command);
     // The rectangle of the button at index (separators count), in the toolbar's client
     // coordinates; Exception 87 for an index without a button.
     Rect GetItemRect(int index);

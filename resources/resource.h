@@ -6,6 +6,11 @@
 #define IDB_TOOLBAR             201
 #define IDB_TOOLBAR_48          202     // the same strip drawn for 144 DPI
 #define IDB_TOOLBAR_64          203     // and for 192 DPI
+// The edit tools' strip of twelve images, in the band's order (select ... crop), at 24 pixels
+// and drawn again for 144 and 192 DPI.
+#define IDB_TOOLS               204
+#define IDB_TOOLS_36            205
+#define IDB_TOOLS_48            206
 
 // Reserved for two 32 x 32 toolbar icons (save, print) used where the system icon library
 // cannot be loaded. 102-199 stay free for further icons.
@@ -97,6 +102,19 @@
 #define IDS_TIP_ELEMENT         2016
 #define IDS_TIP_SCREEN          2017
 #define IDS_TIP_HIDE            2018
+// The edit tools' band, one tip per tool.
+#define IDS_TIP_SELECT          2020
+#define IDS_TIP_RECTANGLE       2021
+#define IDS_TIP_ELLIPSE         2022
+#define IDS_TIP_LINE            2023
+#define IDS_TIP_ARROW           2024
+#define IDS_TIP_PEN             2025
+#define IDS_TIP_MARKER          2026
+#define IDS_TIP_TEXT            2027
+#define IDS_TIP_STEP            2028
+#define IDS_TIP_BLACKOUT        2029
+#define IDS_TIP_MOSAIC          2030
+#define IDS_TIP_CROP            2031
 
 #define IDS_SAVE_FILTER         2101    // "|"-separated pairs of description and pattern
 #define IDS_QUICKSAVE_BASE      2102    // base name of quick-save files

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the program icon (quorvane.ico) and the toolbar strips (toolbar.bmp, and
-toolbar48.bmp and toolbar64.bmp for screens of 144 and 192 DPI).
+"""Draws the program icon (quorvane.ico), the toolbar strips (toolbar.bmp, and
+toolbar48.bmp and toolbar64.bmp for screens of 144 and 192 DPI) and the edit tools' strips
+(tools.bmp of 24 pixels, tools36.bmp and tools48.bmp for 144 and 192 DPI).
 
 Run from anywhere: python3 resources/images/make_images.py
 The outputs are committed beside this script; rerun it after changing a drawing. Only the
@@ -11,6 +12,7 @@ whether a point in pixel coordinates is inside) and a colour (RGBA, or a functio
 for gradients). Each pixel is supersampled on a regular grid, so edges are antialiased.
 """
 
+import math
 import os
 import struct
 
@@ -298,8 +300,97 @@ TOOLBAR = [image_region, image_top_window, image_chosen_window, image_element,
            image_whole_screen, image_hide]
 
 
-def write_toolbar(path, size=32):
-    frames = [paint(size, scaled(f(), size), 4) for f in TOOLBAR]
+# ---------------------------------------------------------------- the tools strip
+
+# The edit tools' band: one image per tool, in the band's order, on the same 32-unit grid and
+# with the same transparent corner as the toolbar strip, drawn at three quarters of the
+# toolbar's size so that every tool fits the window's first width.
+
+def stroke(x0, y0, x1, y1, w):
+    """A straight stroke w wide from (x0, y0) to (x1, y1), with square ends."""
+    dx, dy = x1 - x0, y1 - y0
+    length = (dx * dx + dy * dy) ** 0.5
+    nx, ny = -dy / length * w / 2, dx / length * w / 2
+    return polygon([(x0 + nx, y0 + ny), (x1 + nx, y1 + ny), (x1 - nx, y1 - ny), (x0 - nx, y0 - ny)])
+
+
+def ring(cx, cy, r, w):
+    return minus(circle(cx, cy, r), circle(cx, cy, r - w))
+
+
+def oval_ring(cx, cy, rx, ry, w):
+    outer = lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1
+    inner = lambda x, y: ((x - cx) / (rx - w)) ** 2 + ((y - cy) / (ry - w)) ** 2 <= 1
+    return minus(outer, inner)
+
+
+def tool_select():
+    return pointer(11, 7)
+
+
+def tool_rectangle():
+    return [(frame(4, 7, 28, 25, 3), RED)]
+
+
+def tool_ellipse():
+    return [(oval_ring(16, 16, 13, 10, 3), RED)]
+
+
+def tool_line():
+    return [(stroke(5, 26, 27, 6, 3), RED)]
+
+
+def tool_arrow():
+    return [(stroke(5, 27, 20, 12, 3), RED),
+            (polygon([(28, 4), (25.5, 17), (15, 6.5)]), RED)]
+
+
+def tool_pen():
+    """A freehand wave ending at the pen's nib."""
+    wave = union(*(circle(3 + i * 0.5, 23 + 3.5 * math.sin(i * 0.5 / 12 * 2 * math.pi), 1.5) for i in range(0, 25)))
+    return [(wave, RED), (stroke(17, 20, 28, 9, 5), NAVY), (polygon([(14, 23), (15.3, 18.3), (18.7, 21.7)]), DARK)]
+
+
+def tool_marker():
+    return [(rect(3, 12, 29, 22), (255, 220, 0, 150)),
+            (rect(6, 15, 26, 16), DARK), (rect(6, 18, 20, 19), DARK),
+            (stroke(20, 14, 29, 5, 6), (*GREY[:3], 255)), (polygon([(16.5, 17.5), (18, 12), (22.5, 16.5)]), (255, 200, 0, 255))]
+
+
+def tool_text():
+    return [(union(rect(6, 5, 26, 9), rect(14, 5, 18, 27), rect(11, 24, 21, 27)), DARK)]
+
+
+def tool_step():
+    one = union(rect(15, 9, 18, 23), polygon([(15, 9), (18, 9), (12, 13.5), (12, 11)]), rect(12, 21, 21, 23))
+    return [(circle(16, 16, 13), RED), (one, WHITE)]
+
+
+def tool_blackout():
+    return [(rect(2, 9, 30, 23), (*PALE[:3], 255)), (rect(6, 12, 26, 20), (0, 0, 0, 255))]
+
+
+def tool_mosaic():
+    shades = [(120, 130, 150), (180, 190, 205), (90, 100, 120), (150, 160, 180)]
+    cells = []
+    for row in range(4):
+        for col in range(4):
+            r, g, b = shades[(row * 3 + col * 2) % 4]
+            cells.append((rect(4 + col * 6, 4 + row * 6, 10 + col * 6, 10 + row * 6), (r, g, b, 255)))
+    return [(rect(3, 3, 29, 29), DARK)] + cells
+
+
+def tool_crop():
+    return [(union(rect(7, 2, 10, 25), rect(7, 22, 30, 25)), DARK),
+            (union(rect(2, 7, 25, 10), rect(22, 7, 25, 30)), NAVY)]
+
+
+TOOLS = [tool_select, tool_rectangle, tool_ellipse, tool_line, tool_arrow, tool_pen, tool_marker,
+         tool_text, tool_step, tool_blackout, tool_mosaic, tool_crop]
+
+
+def write_toolbar(path, size=32, drawings=TOOLBAR):
+    frames = [paint(size, scaled(f(), size), 4) for f in drawings]
     width = size * len(frames)
     stride = (width * 3 + 3) & ~3
     body = bytearray()
@@ -326,3 +417,6 @@ if __name__ == "__main__":
     write_toolbar(os.path.join(HERE, "toolbar.bmp"))
     write_toolbar(os.path.join(HERE, "toolbar48.bmp"), 48)
     write_toolbar(os.path.join(HERE, "toolbar64.bmp"), 64)
+    write_toolbar(os.path.join(HERE, "tools.bmp"), 24, TOOLS)
+    write_toolbar(os.path.join(HERE, "tools36.bmp"), 36, TOOLS)
+    write_toolbar(os.path.join(HERE, "tools48.bmp"), 48, TOOLS)

@@ -276,6 +276,18 @@ const Text kStrings[] = {
     {2016, L"子要素をキャプチャー"},
     {2017, L"画面全体をキャプチャー"},
     {2018, L"非表示"},
+    {2020, L"選択"},
+    {2021, L"矩形"},
+    {2022, L"楕円"},
+    {2023, L"直線"},
+    {2024, L"矢印"},
+    {2025, L"ペン"},
+    {2026, L"マーカー"},
+    {2027, L"テキスト"},
+    {2028, L"番号"},
+    {2029, L"塗りつぶし"},
+    {2030, L"モザイク"},
+    {2031, L"切り抜き"},
     {2101, L"PNG ファイル (*.png)|*.png|ビットマップ ファイル (*.bmp)|*.bmp|"
            L"JPEG ファイル (*.jpg;*jpeg)|*.jpg;*jpeg|TIFF ファイル (*.tif;*.tiff)|*.tif;*.tiff|"
            L"HD Photo ファイル (*.wdp)|*.wdp"},
@@ -453,6 +465,49 @@ TEST_F(Resources, ToolbarStripHasSixDistinctImagesWithTransparentCorner)
         EXPECT_LT(drawn, 1024) << f;
         for (int g = 0; g < f; ++g) {
             EXPECT_NE(frames[f], frames[g]) << f << " " << g;
+        }
+    }
+}
+
+TEST_F(Resources, ToolsStripsHaveTwelveDistinctImagesAtEachSizeWithTransparentCorner)
+{
+    const struct {
+        UINT id;
+        int size;
+    } strips[] = {{IDB_TOOLS, 24}, {IDB_TOOLS_36, 36}, {IDB_TOOLS_48, 48}};
+    for (const auto& strip : strips) {
+        SCOPED_TRACE(testing::Message() << strip.id);
+        const int s = strip.size;
+        std::vector<BYTE> data = Raw(RT_BITMAP, strip.id);
+        ASSERT_GE(data.size(), sizeof(BITMAPINFOHEADER));
+        BITMAPINFOHEADER header;
+        memcpy(&header, data.data(), sizeof(header));
+        ASSERT_EQ(header.biWidth, 12 * s);
+        ASSERT_EQ(header.biHeight, s);
+        ASSERT_EQ(header.biBitCount, 24);
+        const size_t stride = (header.biWidth * 3 + 3) & ~3;
+        ASSERT_GE(data.size(), header.biSize + stride * s);
+        auto pixel = [&](int x, int y) {  // y counted from the top
+            const BYTE* p = data.data() + header.biSize + stride * (s - 1 - y) + 3 * x;
+            return RGB(p[2], p[1], p[0]);
+        };
+        const COLORREF key = pixel(0, 0);
+        std::vector<std::vector<COLORREF>> frames(12);
+        for (int f = 0; f < 12; ++f) {
+            EXPECT_EQ(pixel(s * f, 0), key) << f;
+            int drawn = 0;
+            for (int y = 0; y < s; ++y) {
+                for (int x = 0; x < s; ++x) {
+                    const COLORREF c = pixel(s * f + x, y);
+                    frames[f].push_back(c);
+                    drawn += c != key;
+                }
+            }
+            EXPECT_GT(drawn, s * s / 16) << f;
+            EXPECT_LT(drawn, s * s) << f;
+            for (int g = 0; g < f; ++g) {
+                EXPECT_NE(frames[f], frames[g]) << f << " " << g;
+            }
         }
     }
 }

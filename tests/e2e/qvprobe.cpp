@@ -4,7 +4,10 @@
 // a handle's low word as its index when the high word is 0, and a USER object answers at both
 // values of its index pair, so USER values are tried at even values only. Counted there are
 // GDI objects of every kind, and of the USER objects the windows and menus.
+// "qvtestwin probe" calls the others in the running program, where they read what only the
+// program's own process can: the edit menu's marked tool, the view's scroll position.
 #include <windows.h>
+#include "resources/resource.h"
 
 extern "C" __declspec(dllexport) DWORD WINAPI QvProbeGdiObjects(void*)
 {
@@ -32,4 +35,27 @@ extern "C" __declspec(dllexport) DWORD WINAPI QvProbeUserObjects(void*)
         count += IsMenu(reinterpret_cast<HMENU>(h)) ? 1 : 0;
     }
     return count;
+}
+
+// The command of the tool that carries the radio mark in the main window's menu, read as the
+// menu shows it when it opens; 0 for none. The parameter is the main window.
+extern "C" __declspec(dllexport) DWORD WINAPI QvProbeMenuTool(void* parameter)
+{
+    HWND window = static_cast<HWND>(parameter);
+    SendMessageW(window, WM_INITMENU, 0, 0);
+    HMENU menu = GetMenu(window);
+    for (UINT id = ID_TOOL_SELECT; id <= ID_TOOL_LAST; ++id) {
+        if (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) {
+            return id;
+        }
+    }
+    return 0;
+}
+
+// The picture view's scroll position, horizontal in the low word and vertical in the high
+// word. The parameter is the main window.
+extern "C" __declspec(dllexport) DWORD WINAPI QvProbeViewScroll(void* parameter)
+{
+    HWND view = GetDlgItem(static_cast<HWND>(parameter), 104);
+    return MAKELONG(GetScrollPos(view, SB_HORZ), GetScrollPos(view, SB_VERT));
 }

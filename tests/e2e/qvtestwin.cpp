@@ -16,7 +16,8 @@
 //                                  whether its thread has the mouse captured, the last active
 //                                  pop-up, the foreground window's class, the work area and DPI,
 //                                  its owner's class, whether the clipboard lists CF_DIB
-//                                  and its toolbar buttons' size
+//                                  and its toolbar buttons' size, the tool band's pressed
+//                                  button (its command) and whether the band is shown
 //   qvtestwin texts CLASS TITLE    prints "id text" for every child window of that window
 //   qvtestwin button CLASS TITLE ID  prints the screen position "x y" of the middle of the
 //                                  toolbar button with command ID in that window
@@ -37,6 +38,9 @@
 //                                  and at the end; PROBE is qvprobe.dll, which counts objects
 //                                  inside the process where GetGuiResources reads 0; then
 //                                  ends the program
+//   qvtestwin probe TITLE PROBE FUNCTION  calls FUNCTION of qvprobe.dll (PROBE) inside the
+//                                  process of the window titled TITLE, with that window as its
+//                                  parameter, and prints what it returns
 //   qvtestwin closebox CLASS TITLE prints the screen position "x y" of the middle of that
 //                                  window's close box
 //   qvtestwin post CLASS TITLE MESSAGE WPARAM LPARAM  posts the message (numbers in C
@@ -182,28 +186,31 @@ struct Probe {
     const void* userObjects = nullptr;
 };
 
-static Probe LoadProbe(HANDLE process, const wchar_t* path)
+// The address of the probe's function in the process, loading the probe there; null where it
+// cannot be loaded.
+static const void* RemoteProbeFunction(HANDLE process, const wchar_t* path, const char* name)
 {
-    Probe probe;
     HMODULE local = LoadLibraryW(path);
     const SIZE_T bytes = (lstrlenW(path) + 1) * sizeof(wchar_t);
     void* remotePath = VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
-    if (local == nullptr || remotePath == nullptr || !WriteProcessMemory(process, remotePath, path, bytes, nullptr)) {
-        return probe;
+    const FARPROC function = local != nullptr ? GetProcAddress(local, name) : nullptr;
+    if (function == nullptr || remotePath == nullptr || !WriteProcessMemory(process, remotePath, path, bytes, nullptr)) {
+        return nullptr;
     }
-    // System libraries lie at the same address in every process, so this one's LoadLibraryW is
-    // the other's too; the probe's functions lie at the same offsets from its base.
     const void* loadLibrary = reinterpret_cast<const void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW"));
     const UINT_PTR remote = CallInProcess(process, loadLibrary, remotePath);
     VirtualFreeEx(process, remotePath, 0, MEM_RELEASE);
     if (remote == 0) {
-        return probe;
+        return nullptr;
     }
-    const UINT_PTR base = reinterpret_cast<UINT_PTR>(local);
-    probe.gdiObjects = reinterpret_cast<const void*>(
-        remote + reinterpret_cast<UINT_PTR>(GetProcAddress(local, "QvProbeGdiObjects")) - base);
-    probe.userObjects = reinterpret_cast<const void*>(
-        remote + reinterpret_cast<UINT_PTR>(GetProcAddress(local, "QvProbeUserObjects")) - base);
+    return reinterpret_cast<const void*>(remote + reinterpret_cast<UINT_PTR>(function) - reinterpret_cast<UINT_PTR>(local));
+}
+
+static Probe LoadProbe(HANDLE process, const wchar_t* path)
+{
+    Probe probe;
+    probe.gdiObjects = RemoteProbeFunction(process, path, "QvProbeGdiObjects");
+    probe.userObjects = RemoteProbeFunction(process, path, "QvProbeUserObjects");
     return probe;
 }
 
@@ -417,6 +424,14 @@ int wmain(int argc, wchar_t** argv)
             const LRESULT button = SendMessageW(toolbar, TB_GETBUTTONSIZE, 0, 0);
             printf("toolbarbutton=%dx%d\n", LOWORD(button), HIWORD(button));
         }
+        HWND band = rebar != nullptr ? GetDlgItem(rebar, 105) : nullptr;
+        if (band != nullptr) {
+            int pressed = 0;
+            for (int id = ID_TOOL_SELECT; id <= ID_TOOL_LAST; ++id) {
+                pressed = SendMessageW(band, TB_ISBUTTONCHECKED, id, 0) ? id : pressed;
+            }
+            printf("tool=%d\ntoolbandvisible=%d\n", pressed, IsWindowVisible(band) ? 1 : 0);
+        }
         return 0;
     }
     if (argc >= 4 && lstrcmpW(argv[1], L"texts") == 0) {
@@ -430,7 +445,11 @@ int wmain(int argc, wchar_t** argv)
     if (argc >= 5 && lstrcmpW(argv[1], L"button") == 0) {
         HWND window = FindWindowW(AnyOr(argv[2]), AnyOr(argv[3]));
         HWND rebar = window != nullptr ? FindWindowExW(window, nullptr, L"ReBarWindow32", nullptr) : nullptr;
+        // The toolbar that holds the command: the first one, or the tool band.
         HWND toolbar = FindWindowExW(rebar != nullptr ? rebar : window, nullptr, L"ToolbarWindow32", nullptr);
+        while (toolbar != nullptr && SendMessageW(toolbar, TB_COMMANDTOINDEX, _wtoi(argv[4]), 0) < 0) {
+            toolbar = FindWindowExW(rebar != nullptr ? rebar : window, toolbar, L"ToolbarWindow32", nullptr);
+        }
         if (toolbar == nullptr) {
             return 2;
         }
@@ -455,6 +474,29 @@ int wmain(int argc, wchar_t** argv)
         POINT middle = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
         ClientToScreen(toolbar, &middle);
         printf("%ld %ld\n", middle.x, middle.y);
+        return 0;
+    }
+    if (argc >= 5 && lstrcmpW(argv[1], L"probe") == 0) {
+        HWND window = FindWindowW(nullptr, argv[2]);
+        DWORD processId = 0;
+        if (window == nullptr || GetWindowThreadProcessId(window, &processId) == 0) {
+            return 2;
+        }
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_VM_WRITE |
+                                         PROCESS_VM_OPERATION | PROCESS_CREATE_THREAD,
+                                     FALSE, processId);
+        if (process == nullptr) {
+            return 3;
+        }
+        char name[64] = {};
+        WideCharToMultiByte(CP_UTF8, 0, argv[4], -1, name, sizeof name, nullptr, nullptr);
+        const void* function = RemoteProbeFunction(process, argv[3], name);
+        const DWORD result = function != nullptr ? CallInProcess(process, function, window) : 0;
+        CloseHandle(process);
+        if (function == nullptr) {
+            return 4;
+        }
+        printf("%lu\n", static_cast<unsigned long>(result));
         return 0;
     }
     if (argc >= 4 && lstrcmpW(argv[1], L"closebox") == 0) {
