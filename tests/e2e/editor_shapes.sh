@@ -45,6 +45,10 @@ grey=208,208,208
 
 qv_start
 check "the main window opens" shown "$main"
+# 120 pixels taller, upwards: the lowest strokes lie below the first window's view, which the
+# toolbar's two rows leave 194 pixels high.
+IFS=, read -r l t r b < <(state rect) || true
+wine "$testwin" move "$main" "$main" "$l" $((t - 120)) $((r - l)) $((b - t + 120)) >/dev/null 2>&1 || true
 keys ctrl+F12
 check "Ctrl+F12 captures the screen ($(state status))" wait_until 30 status_is "${geometry/x/ x } (96 dpi)"
 # A quick save clears the image: what the capture took is the screen shown.
