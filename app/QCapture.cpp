@@ -9,6 +9,7 @@
 #include "app/ExtensionRule.h"
 #include "app/Warning.h"
 #include "capture/ElementFinder.h"
+#include "capture/TargetWindow.h"
 #include "foundation/Exception.h"
 #include "foundation/Path.h"
 #include "printing/Print.h"
@@ -110,16 +111,12 @@ void QCapture::CaptureTopWindowOrScreen()
         Rect rect;
         HWND window = ElementFinder::FindTopWindow(rect, nullptr);
         if (window != nullptr) {
-            BringWindowToTop(window);
-            bool wasTopmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+            // Neither waits for the window's own thread: a program that has stopped answering
+            // is taken as the screen shows it.
+            RaiseTarget(window);
             // Topmost only for the grab, so that nothing covers the window meanwhile.
-            if (!wasTopmost) {
-                SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-            }
+            TopmostForGrab topmost(window, true);
             document.Capture(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-            if (!wasTopmost) {
-                SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-            }
             return;
         }
     }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A window whose program has stopped answering (its thread sleeps 20 s) in front: the top-window
-# capture and a window-mode click on it each end within 5 s with what the screen shows, and the
-# window's title becomes the Save As suggestion. Nothing in a capture may wait for that thread.
+# capture, a window-mode click on it and the quick capture /t each end within 5 s with what the
+# screen shows, and the window's title becomes the Save As suggestion. Nothing in a capture may wait for that thread.
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/interactive.bash"
 
@@ -78,4 +78,14 @@ check "with what the screen showed ($(pixel_diff "$saved" "$scratch/hung.png") p
   test "$(pixel_diff "$saved" "$scratch/hung.png")" = 0
 
 qv_stop
+
+# --- The quick capture /t with the hung window in front.
+check "the window's thread is made to sleep 20 s again" wine "$testwin" hang QvHung 20
+start=$(now)
+qv /t /s top.png
+took=$(since "$start")
+check "/t ends within 5 s with the window's thread asleep (took $took s, exit $rc)" \
+  awk -v t="$took" -v rc="$rc" 'BEGIN { exit !(t <= 5 && rc == 0) }'
+check "  with what the screen showed ($(pixel_diff "$work/top.png" "$scratch/hung.png") pixels differ)" \
+  test "$(pixel_diff "$work/top.png" "$scratch/hung.png")" = 0
 finish
