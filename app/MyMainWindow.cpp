@@ -573,7 +573,7 @@ LRESULT MyMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         // The selection is read from the view: no message parameter is taken as a pointer.
         const Rect selection = view.TakeSelectionToCopy();
         if (!IsRectEmpty(&selection) && !document->IsEmpty()) {
-            document->CopyToClipboard(window, &selection);
+            document->CopyToClipboard(&clipboard, &selection);
         }
         return 0;
     }
@@ -1011,7 +1011,7 @@ void MyMainWindow::OnCommand(HWND window, int id, int notifyCode)
     case ID_IMAGE_COPY:
         // Grayed without an image; the accelerator gets here all the same and does nothing.
         if (!document->IsEmpty()) {
-            document->CopyToClipboard(window, nullptr);
+            document->CopyToClipboard(&clipboard, nullptr);
         }
         break;
     case ID_IMAGE_PASTE: {

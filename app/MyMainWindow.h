@@ -18,6 +18,7 @@
 #include "framework/Toolbar.h"
 #include "framework/TrayIcon.h"
 #include "framework/WindowClass.h"
+#include "imaging/ClipboardRenderer.h"
 #include "imaging/ImageList.h"
 #include "printing/PrintDialog.h"
 
@@ -163,6 +164,9 @@ private:
     std::shared_ptr<ImageStore> document;
     // Every change of the document, for undo and redo, kept until the program ends.
     History history;
+    // The clipboard's owner after a copy: it renders the copy's PNG when a program asks for it,
+    // and at the latest when it is destroyed with this window's object, at the end.
+    ClipboardRenderer clipboard;
     EditorTools tools;
     // One drawing of the shapes for every document in turn.
     std::shared_ptr<AnnotationRenderer> drawing;

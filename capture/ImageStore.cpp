@@ -488,20 +488,20 @@ void ImageStore::Trim(bool useBottomRight)
     ApplyConverter(converter);
 }
 
-void ImageStore::CopyToClipboard(HWND owner, const Rect* crop)
+void ImageStore::CopyToClipboard(ClipboardRenderer* renderer, const Rect* crop)
 {
-    const WIC::BitmapSource result(Compose(true, crop));
-    if (result.IsEmpty()) {
+    ComPtr<IWICBitmapSource> result;
+    AttachNew(result, Compose(true, crop));
+    if (result == nullptr) {
         throw Exception(ERROR_NOT_ENOUGH_MEMORY);
     }
-    // The same pixels as a PNG file too, the format that many programs take first. Made
-    // first: its encoder's working memory (a 24-bit copy and the filtered rows) is given back
-    // before the BMP is made, so that the two never take memory at once.
-    ComPtr<IStream> png;
-    AttachNew(png, WIC::EncodeToMemory(GUID_ContainerFormatPng, result));
-    ComPtr<IStream> stream;
-    AttachNew(stream, result.EncodeBmpToStream());
-    PutImageOnClipboard(stream.Get(), png.Get(), owner);
+    if (renderer != nullptr) {
+        // The composed image is the copy's snapshot: the stored image is never written, and
+        // what the pointer, the redactions and the shapes are drawn into is a copy of its own.
+        renderer->Put(result.Get());
+        return;
+    }
+    PutImageOnClipboard(result.Get());
 }
 
 wstring ImageStore::PasteFromClipboard(HWND owner)

@@ -10,6 +10,7 @@
 #include "foundation/wstring.h"
 #include "framework/Geometry.h"
 #include "imaging/BitmapSourceConvert.h"
+#include "imaging/ClipboardRenderer.h"
 #include "imaging/ImageDecoder.h"
 #include "imaging/WicBitmapSource.h"
 
@@ -64,8 +65,9 @@ public:
     void Trim(bool useBottomRight);
 
     // The composed, cropped and zoomed image as a CF_DIB and, beside it, as a PNG file under
-    // the registered format "PNG"; owner may be null.
-    void CopyToClipboard(HWND owner, const Rect* crop);
+    // the registered format "PNG": through the renderer, which lists the PNG and makes it only
+    // when asked for; without one (no window to answer later) both at once, with no owner.
+    void CopyToClipboard(ClipboardRenderer* renderer, const Rect* crop);
     // The clipboard's image becomes the document: its "PNG", else its CF_DIBV5 or CF_DIB,
     // else the first file of a copied file list, opened as LoadFile opens it (its path is
     // returned; an empty text otherwise). None leaves the document empty. A clipboard that

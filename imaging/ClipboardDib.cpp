@@ -1,9 +1,11 @@
 #include "imaging/ClipboardDib.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <shlobj.h>
+#include <vector>
 #include <wrl/client.h>
 
 #include "foundation/Check.h"
@@ -11,6 +13,7 @@
 #include "foundation/Crc32.h"
 #include "imaging/ClipboardOpen.h"
 #include "imaging/ComAttach.h"
+#include "imaging/WIC.h"
 #include "imaging/WicCodec.h"
 
 using Microsoft::WRL::ComPtr;
@@ -258,20 +261,145 @@ HGLOBAL CopyStreamToGlobal(IStream* stream, DWORD offset)
 
 }  // namespace
 
-void PutDibOnClipboard(IStream* stream, HWND owner)
+namespace {
+
+// A new movable global block of the given size; none raises Exception 8.
+HGLOBAL AllocateBlock(uint64_t bytes)
 {
-    PutImageOnClipboard(stream, nullptr, owner);
+    if (bytes > 0xFFFFFFF0ull) {
+        throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<SIZE_T>(bytes));
+    if (block == nullptr) {
+        throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    return block;
 }
 
-void PutImageOnClipboard(IStream* bmpStream, IStream* pngStream, HWND owner)
+// Four pixels of 32 bits to twelve bytes of their colours, the fourth byte of each dropped.
+void PackFourPixels(const UINT32* from, UINT32* to)
 {
-    GlobalBlock dib(CopyStreamToGlobal(bmpStream, FileHeaderBytes));
-    GlobalBlock png(pngStream != nullptr ? CopyStreamToGlobal(pngStream, 0) : nullptr);
-    const UINT pngFormat = pngStream != nullptr ? CheckWin32(RegisterClipboardFormatW(L"PNG")) : 0;
+    to[0] = (from[0] & 0xFFFFFF) | (from[1] << 24);
+    to[1] = ((from[1] >> 8) & 0xFFFF) | (from[2] << 16);
+    to[2] = ((from[2] >> 16) & 0xFF) | (from[3] << 8);
+}
+
+// One row of 32-bit pixels to 24-bit ones.
+void PackRow(const BYTE* from, BYTE* to, UINT width)
+{
+    UINT x = 0;
+    for (; x + 4 <= width; x += 4) {
+        UINT32 in[4];
+        UINT32 out[3];
+        memcpy(in, from + size_t(x) * 4, sizeof in);
+        PackFourPixels(in, out);
+        memcpy(to + size_t(x) * 3, out, sizeof out);
+    }
+    for (; x < width; ++x) {
+        memcpy(to + size_t(x) * 3, from + size_t(x) * 4, 3);
+    }
+}
+
+}  // namespace
+
+HGLOBAL MakeClipboardDib(IWICBitmapSource* image)
+{
+    CheckArg(image != nullptr);
+    WICPixelFormatGUID format = {};
+    CheckHr(image->GetPixelFormat(&format));
+    const bool alpha32 = IsEqualGUID(format, GUID_WICPixelFormat32bppPBGRA) ||
+                         IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA);
+    const bool rgb32 = IsEqualGUID(format, GUID_WICPixelFormat32bppBGR);
+    const bool rgb24 = IsEqualGUID(format, GUID_WICPixelFormat24bppBGR);
+    if (!alpha32 && !rgb32 && !rgb24) {
+        // Indexed, grey and the rarer formats: the BMP encoder knows their DIBs.
+        image->AddRef();
+        const WIC::BitmapSource held(image);
+        ComPtr<IStream> bmp;
+        AttachNew(bmp, held.EncodeBmpToStream());
+        return CopyStreamToGlobal(bmp.Get(), FileHeaderBytes);
+    }
+    UINT width = 0, height = 0;
+    CheckHr(image->GetSize(&width, &height));
+    CheckArg(width > 0 && height > 0 && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF);
+    const UINT sourceBytes = rgb24 ? 3 : 4;
+    const WORD bitCount = rgb32 ? 32 : 24;
+    const uint64_t sourceStride = (uint64_t(width) * sourceBytes + 3) / 4 * 4;
+    const uint64_t rowBytes = (uint64_t(width) * bitCount + 31) / 32 * 4;
+    const uint64_t pixelBytes = rowBytes * height;
+    if (sourceStride > 0x7FFFFFFF || pixelBytes > 0xFFFFFFFFull - sizeof(BITMAPINFOHEADER)) {
+        throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+    }
+
+    GlobalBlock block(AllocateBlock(sizeof(BITMAPINFOHEADER) + pixelBytes));
+    {
+        GlobalLockScope lock(block.handle);
+        if (lock.data == nullptr) {
+            ThrowLastError();
+        }
+        BYTE* bytes = static_cast<BYTE*>(lock.data);
+        BITMAPINFOHEADER header = {};
+        header.biSize = sizeof header;
+        header.biWidth = static_cast<LONG>(width);
+        header.biHeight = static_cast<LONG>(height);  // bottom-up, as every reader takes
+        header.biPlanes = 1;
+        header.biBitCount = bitCount;
+        header.biCompression = BI_RGB;
+        header.biSizeImage = static_cast<DWORD>(pixelBytes);
+        memcpy(bytes, &header, sizeof header);
+        BYTE* rows = bytes + sizeof header;
+
+        // Read in bands of rows small enough to stay in the cache while they are turned into
+        // the DIB's rows, last row first.
+        const UINT bandRows = static_cast<UINT>(std::max<uint64_t>(1, (256 * 1024) / sourceStride));
+        std::vector<BYTE> band(static_cast<size_t>(sourceStride) * std::min(bandRows, height));
+        const size_t used = size_t(width) * (bitCount / 8);
+        for (UINT top = 0; top < height; top += bandRows) {
+            const UINT count = std::min(bandRows, height - top);
+            const WICRect rect = {0, static_cast<INT>(top), static_cast<INT>(width), static_cast<INT>(count)};
+            CheckHr(image->CopyPixels(&rect, static_cast<UINT>(sourceStride), static_cast<UINT>(sourceStride) * count,
+                                      band.data()));
+            for (UINT i = 0; i < count; ++i) {
+                const BYTE* from = band.data() + size_t(i) * static_cast<size_t>(sourceStride);
+                BYTE* to = rows + size_t(height - 1 - (top + i)) * static_cast<size_t>(rowBytes);
+                if (alpha32) {
+                    PackRow(from, to, width);
+                } else {
+                    memcpy(to, from, used);
+                }
+                memset(to + used, 0, static_cast<size_t>(rowBytes) - used);
+            }
+        }
+    }
+    return block.release();
+}
+
+HGLOBAL MakeClipboardPng(IWICBitmapSource* image)
+{
+    CheckArg(image != nullptr);
+    image->AddRef();
+    const WIC::BitmapSource held(image);
+    ComPtr<IStream> png;
+    AttachNew(png, WIC::EncodeToMemory(GUID_ContainerFormatPng, held));
+    return CopyStreamToGlobal(png.Get(), 0);
+}
+
+namespace {
+
+// Empties the clipboard and sets the DIB and, when there is one, the PNG block, or with
+// delayPng lists the PNG for rendering on request. Takes over both blocks: the clipboard's on
+// success, freed on failure, when the clipboard holds neither format.
+void SetBlocks(HGLOBAL dibHandle, HGLOBAL pngHandle, bool delayPng, HWND owner)
+{
+    GlobalBlock dib(dibHandle);
+    GlobalBlock png(pngHandle);
+    CheckArg(dib.handle != nullptr);
+    const bool withPng = png.handle != nullptr || delayPng;
+    const UINT pngFormat = withPng ? PngClipboardFormat() : 0;
 
     DWORD error = ERROR_SUCCESS;
     {
-        // Both blocks go on within one open, so no program sees the one without the other.
+        // Both formats go on within one open, so no program sees the one without the other.
         ClipboardScope clipboard(owner);
         if (!clipboard.open) {
             error = DWORD(CLIPBRD_E_CANT_OPEN);
@@ -279,8 +407,12 @@ void PutImageOnClipboard(IStream* bmpStream, IStream* pngStream, HWND owner)
             error = GetLastError();
         } else {
             dib.release();  // the clipboard owns it now
-            if (png.handle != nullptr) {
-                if (SetClipboardData(pngFormat, png.handle) == nullptr) {
+            if (withPng) {
+                // A format listed for rendering later gives no handle back, set or not: only
+                // the thread's error tells.
+                SetLastError(ERROR_SUCCESS);
+                const HANDLE set = SetClipboardData(pngFormat, png.handle);
+                if (png.handle != nullptr ? set == nullptr : GetLastError() != ERROR_SUCCESS) {
                     error = GetLastError();
                     EmptyClipboard();  // no copy in one format only; the system frees the DIB
                 } else {
@@ -294,12 +426,39 @@ void PutImageOnClipboard(IStream* bmpStream, IStream* pngStream, HWND owner)
     }
 }
 
-namespace {
+}  // namespace
+
+void PutBlocksOnClipboard(HGLOBAL dib, HGLOBAL png, HWND owner)
+{
+    SetBlocks(dib, png, png == nullptr, owner);
+}
+
+void PutImageOnClipboard(IWICBitmapSource* image)
+{
+    // The PNG first: its encoder's working memory is given back before the DIB takes its own.
+    GlobalBlock png(MakeClipboardPng(image));
+    GlobalBlock dib(MakeClipboardDib(image));
+    SetBlocks(dib.release(), png.release(), false, nullptr);
+}
+
+void PutDibOnClipboard(IStream* stream, HWND owner)
+{
+    PutImageOnClipboard(stream, nullptr, owner);
+}
+
+void PutImageOnClipboard(IStream* bmpStream, IStream* pngStream, HWND owner)
+{
+    GlobalBlock dib(CopyStreamToGlobal(bmpStream, FileHeaderBytes));
+    GlobalBlock png(pngStream != nullptr ? CopyStreamToGlobal(pngStream, 0) : nullptr);
+    SetBlocks(dib.release(), png.release(), false, owner);
+}
 
 UINT PngClipboardFormat()
 {
     return CheckWin32(RegisterClipboardFormatW(L"PNG"));
 }
+
+namespace {
 
 // Opens the clipboard and gives the block of the format that choose names (asked while the
 // clipboard is open) to write, locked, with its size; the

@@ -35,6 +35,33 @@ void WritePackedDibAsBmp(const void* block, SIZE_T blockSize, OutputStream& stre
 // stream.
 void PutDibOnClipboard(IStream* stream, HWND owner);
 
+// A new movable global block with the packed DIB of the image, made from its pixels with no
+// encoder: a BITMAPINFOHEADER and the rows, bottom-up, each padded with zeros to 4 bytes. A
+// 32-bit image with alpha (premultiplied or not) gives 24-bit rows of its colour bytes, as the
+// BMP encoder wrote them; 32bppBGR and 24bppBGR keep their own rows. Any other format goes
+// through the BMP encoder in its own format, as before. The caller frees the block unless it
+// hands it on.
+HGLOBAL MakeClipboardDib(IWICBitmapSource* image);
+
+// A new movable global block with the image as a PNG file, the same pixels as its DIB.
+HGLOBAL MakeClipboardPng(IWICBitmapSource* image);
+
+// Empties the clipboard, opened with owner (which may be null), and sets CF_DIB to the dib
+// block and the registered format "PNG" to the png block, or lists "PNG" for rendering on
+// request when png is null. The clipboard takes both blocks when this succeeds; on any failure
+// the caller still owns them, the clipboard holds neither format, and the error is raised:
+// CLIPBRD_E_CANT_OPEN when another program kept the clipboard open past the retries of
+// OpenClipboardWithRetry.
+void PutBlocksOnClipboard(HGLOBAL dib, HGLOBAL png, HWND owner);
+
+// Puts the image on the clipboard with no owner, its DIB (MakeClipboardDib) and its PNG both
+// at once: for a program that has no window to render a format later. Failures raise as
+// PutBlocksOnClipboard does.
+void PutImageOnClipboard(IWICBitmapSource* image);
+
+// The registered clipboard format "PNG".
+UINT PngClipboardFormat();
+
 // The same, and beside it, set within the same open, the whole PNG file held in pngStream
 // under the registered format "PNG" (none when pngStream is null). On any failure both blocks
 // are freed, the clipboard holds neither, and the error is raised: CLIPBRD_E_CANT_OPEN when

@@ -829,6 +829,65 @@ std::vector<BYTE> FileBytes(const wstring& path)
 
 }  // namespace
 
+// The running program's copy lists its PNG and makes it only when asked for: made after edits
+// of every kind (a shape added, an effect, another zoom, another image), it still holds what the
+// copy composed, as the DIB set at once does.
+TEST_F(ImageStoreTest, ACopysPngMadeLaterHoldsWhatTheCopyComposed)
+{
+    const Image image = NoiseImage(90, 60, 31, true);
+    Shape box;
+    box.kind = ShapeKind::Rectangle;
+    box.points = {{10, 10}, {50, 40}};
+    Shape mosaic;
+    mosaic.kind = ShapeKind::Mosaic;
+    mosaic.points = {{55, 5}, {85, 35}};
+    const Rect part(20, 15, 70, 45);
+    const struct {
+        const char* name;
+        INT32 zoomIndex;
+        const Rect* crop;
+        bool withShapes;
+    } cases[] = {{"whole", 8, nullptr, false},
+                 {"with shapes", 8, nullptr, true},
+                 {"a part at 200 %", 12, &part, true},
+                 {"at 50 %", 0, nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardRenderer renderer;
+        ImageStore store;
+        Load(store, image);
+        store.zoomIndex = c.zoomIndex;
+        if (c.withShapes) {
+            store.shapes.Add(box);
+            store.shapes.Add(mosaic);
+        }
+        const Image copied = Composed(store, true, c.crop);
+        ASSERT_EQ(0u, CodeOf([&] { store.CopyToClipboard(&renderer, c.crop); }));
+        ASSERT_TRUE(renderer.Owes());
+
+        Shape more = box;
+        more.points = {{0, 0}, {89, 59}};
+        store.shapes.Add(more);
+        store.FlipHorizontal();
+        store.zoomIndex = 13;
+        store.RotateRight();
+        ImageStore other;
+        Load(other, NoiseImage(90, 60, 32, true));
+        store.Restore(other.Snapshot());
+        ASSERT_NE(copied.pixels, Composed(store, true, c.crop).pixels);
+
+        const std::vector<BYTE> png = ClipboardBytes(PngFormat());
+        ASSERT_FALSE(png.empty());
+        IStream* stream = nullptr;
+        ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+        ULONG written = 0;
+        stream->Write(png.data(), ULONG(png.size()), &written);
+        EXPECT_EQ(copied.pixels, DecodeStream(stream).pixels);
+        stream->Release();
+        EXPECT_EQ(copied.pixels, Pixels(DecodeClipboardDib(nullptr)).pixels);
+    }
+}
+
 // Two images that differ only inside a redaction give the same bytes in every output, at
 // every zoom: nothing hidden reaches a scaler, an encoder or the clipboard.
 TEST_F(ImageStoreTest, OutputsOfImagesThatDifferOnlyUnderARedactionAreTheSameBytes)

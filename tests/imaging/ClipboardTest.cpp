@@ -385,3 +385,85 @@ TEST(Clipboard, ABusyClipboardIsWaitedForBrieflyThenRefused)
     holder.Finish();
     EXPECT_EQ(second.pixels, Paste().pixels);
 }
+
+namespace {
+
+// A bitmap of the format with the image's bytes: each pixel's first bytes, packed by the
+// format's stride rule.
+IWICBitmap* InFormat(const Image& image, const WICPixelFormatGUID& format, UINT bytesPerPixel)
+{
+    const UINT stride = (image.width * bytesPerPixel + 3) / 4 * 4;
+    std::vector<BYTE> rows(size_t(stride) * image.height);
+    for (UINT y = 0; y < image.height; ++y) {
+        for (UINT x = 0; x < image.width; ++x) {
+            const uint32_t pixel = image.at(x, y);
+            memcpy(rows.data() + size_t(y) * stride + size_t(x) * bytesPerPixel, &pixel, bytesPerPixel);
+        }
+    }
+    return WIC::CreateBitmapFromMemory(image.width, image.height, format, rows.data());
+}
+
+std::vector<BYTE> BlockBytes(HGLOBAL block)
+{
+    std::vector<BYTE> bytes(GlobalSize(block));
+    memcpy(bytes.data(), GlobalLock(block), bytes.size());
+    GlobalUnlock(block);
+    return bytes;
+}
+
+}  // namespace
+
+// The DIB made straight from the pixels holds the bytes the BMP encoder wrote after its file
+// header: 24-bit rows for 32-bit images with alpha, whatever the alpha, and each format's own
+// rows for 32bppBGR and 24bppBGR; rows bottom-up and padded with zeros. A source that is no
+// bitmap (a clipper) and rows read in more than one band give the same.
+TEST(Clipboard, TheDibOfThePixelsIsTheOneTheBmpEncoderWrote)
+{
+    // Premultiplied noise: no colour above its alpha.
+    Image premultiplied = NoiseImage(7, 5, 11);
+    for (uint32_t& p : premultiplied.pixels) {
+        const uint32_t a = p >> 24;
+        uint32_t out = a << 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            out |= (((p >> shift) & 0xFF) * a / 255) << shift;
+        }
+        p = out;
+    }
+    const struct {
+        const char* name;
+        Image image;
+        WICPixelFormatGUID format;
+        UINT bytesPerPixel;
+        bool clipped;
+    } cases[] = {
+        {"opaque 32bppPBGRA", NoiseImage(7, 5, 1, true), GUID_WICPixelFormat32bppPBGRA, 4, false},
+        {"32bppPBGRA with alpha", premultiplied, GUID_WICPixelFormat32bppPBGRA, 4, false},
+        {"32bppBGRA with alpha", NoiseImage(7, 5, 2), GUID_WICPixelFormat32bppBGRA, 4, false},
+        {"32bppBGR", NoiseImage(7, 5, 3), GUID_WICPixelFormat32bppBGR, 4, false},
+        {"24bppBGR", NoiseImage(7, 5, 4, true), GUID_WICPixelFormat24bppBGR, 3, false},
+        {"24bppBGR, one pixel", NoiseImage(1, 1, 5, true), GUID_WICPixelFormat24bppBGR, 3, false},
+        {"clipped 32bppPBGRA in many bands", NoiseImage(1501, 130, 6, true), GUID_WICPixelFormat32bppPBGRA, 4, true},
+        {"24bppBGR in many bands", NoiseImage(2001, 90, 7, true), GUID_WICPixelFormat24bppBGR, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IWICBitmap* bitmap = InFormat(c.image, c.format, c.bytesPerPixel);
+        ASSERT_NE(nullptr, bitmap);
+        IWICBitmapSource* source = bitmap;
+        if (c.clipped) {
+            source = WIC::CreateClipper(bitmap, WICRect{0, 0, INT(c.image.width), INT(c.image.height)});
+            bitmap->Release();
+        }
+        source->AddRef();
+        const WIC::BitmapSource held(source);
+        IStream* bmp = held.EncodeBmpToStream();
+        std::vector<BYTE> encoded = StreamBytes(bmp);
+        bmp->Release();
+        encoded.erase(encoded.begin(), encoded.begin() + 14);
+        HGLOBAL block = nullptr;
+        ASSERT_EQ(0u, CodeOf([&] { block = MakeClipboardDib(source); }));
+        EXPECT_EQ(encoded, BlockBytes(block));
+        GlobalFree(block);
+        source->Release();
+    }
+}

@@ -1,0 +1,151 @@
+// The copy of the interactive program: the DIB on the clipboard at once, the PNG listed and
+// made from the copy's image only when a program asks for it, when the renderer goes, or never
+// when another copy takes the clipboard first.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "imaging/ClipboardDib.h"
+#include "imaging/ClipboardRenderer.h"
+#include "imaging/WIC.h"
+#include "ImageTestSupport.h"
+
+using namespace imagetest;
+
+namespace {
+
+// What a program reading the clipboard gets for the format: the block's bytes, or none.
+std::vector<BYTE> Read(UINT format)
+{
+    std::vector<BYTE> bytes;
+    if (!OpenClipboard(nullptr)) {
+        ADD_FAILURE() << "clipboard not opened";
+        return bytes;
+    }
+    if (HANDLE data = GetClipboardData(format)) {
+        const BYTE* p = static_cast<const BYTE*>(GlobalLock(data));
+        bytes.assign(p, p + GlobalSize(data));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return bytes;
+}
+
+// The pixels of the clipboard's PNG, empty when none is given.
+Image PastedPng()
+{
+    std::vector<BYTE> bytes = Read(PngClipboardFormat());
+    if (bytes.empty()) {
+        return Image();
+    }
+    IStream* stream = nullptr;
+    EXPECT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+    ULONG written = 0;
+    stream->Write(bytes.data(), ULONG(bytes.size()), &written);
+    LARGE_INTEGER start = {};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    WIC::BitmapDecoder decoder;
+    decoder.InitializeFromStream(stream);
+    IWICBitmapSource* frame = decoder.GetFrame(0);
+    Image image = FromSource(frame);
+    frame->Release();
+    stream->Release();
+    return image;
+}
+
+Image PastedDib()
+{
+    IWICBitmapSource* pasted = DecodeClipboardDib(nullptr);
+    if (pasted == nullptr) {
+        return Image();
+    }
+    Image image = FromSource(pasted);
+    pasted->Release();
+    return image;
+}
+
+void PutText()
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(L"text"));
+    memcpy(GlobalLock(block), L"text", sizeof(L"text"));
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    ASSERT_NE(nullptr, SetClipboardData(CF_UNICODETEXT, block));
+    ASSERT_TRUE(CloseClipboard());
+}
+
+}  // namespace
+
+// The DIB is there at once and the PNG only listed; asked for, the PNG is made from the image
+// of the copy even after the caller let it go, once.
+TEST(ClipboardRenderer, TheDibIsSetAtOnceAndThePngIsMadeWhenAskedFor)
+{
+    const Image image = NoiseImage(13, 7, 3, true);
+    ClipboardRenderer renderer;
+    IWICBitmap* bitmap = ToBitmap(image);
+    ASSERT_EQ(0u, CodeOf([&] { renderer.Put(bitmap); }));
+    bitmap->Release();  // the renderer keeps its own reference: the snapshot
+    EXPECT_EQ(renderer.Window(), GetClipboardOwner());
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+    EXPECT_TRUE(IsClipboardFormatAvailable(PngClipboardFormat()));
+    EXPECT_TRUE(renderer.Owes());
+    EXPECT_EQ(image.pixels, PastedDib().pixels);
+    EXPECT_TRUE(renderer.Owes());  // reading the DIB makes no PNG
+
+    EXPECT_EQ(image.pixels, PastedPng().pixels);
+    EXPECT_FALSE(renderer.Owes());
+    // Asked for again, the clipboard gives what it was given.
+    EXPECT_EQ(image.pixels, PastedPng().pixels);
+}
+
+// A PNG still owed is made when the renderer goes (WM_RENDERALLFORMATS), and stays on the
+// clipboard with the DIB after its window is gone.
+TEST(ClipboardRenderer, APngStillOwedIsMadeWhenTheRendererGoes)
+{
+    const Image image = NoiseImage(9, 11, 4, true);
+    {
+        ClipboardRenderer renderer;
+        IWICBitmap* bitmap = ToBitmap(image);
+        renderer.Put(bitmap);
+        bitmap->Release();
+        ASSERT_TRUE(renderer.Owes());
+    }
+    EXPECT_EQ(nullptr, GetClipboardOwner());
+    EXPECT_EQ(image.pixels, PastedPng().pixels);
+    EXPECT_EQ(image.pixels, PastedDib().pixels);
+}
+
+// Another program's copy drops the snapshot (WM_DESTROYCLIPBOARD): nothing is made for it, not
+// even when the renderer goes. A second copy replaces the first: its PNG is the second image.
+TEST(ClipboardRenderer, AnotherCopyDropsTheSnapshot)
+{
+    const Image first = NoiseImage(6, 5, 5, true);
+    const Image second = NoiseImage(8, 3, 6, true);
+    {
+        ClipboardRenderer renderer;
+        IWICBitmap* bitmap = ToBitmap(first);
+        renderer.Put(bitmap);
+        bitmap->Release();
+        PutText();
+        EXPECT_FALSE(renderer.Owes());
+
+        bitmap = ToBitmap(first);
+        renderer.Put(bitmap);
+        bitmap->Release();
+        bitmap = ToBitmap(second);
+        renderer.Put(bitmap);
+        bitmap->Release();
+        EXPECT_TRUE(renderer.Owes());
+        EXPECT_EQ(second.pixels, PastedPng().pixels);
+
+        bitmap = ToBitmap(first);
+        renderer.Put(bitmap);
+        bitmap->Release();
+        PutText();
+    }
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_FALSE(IsClipboardFormatAvailable(PngClipboardFormat()));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
+}
