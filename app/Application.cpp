@@ -36,11 +36,21 @@ bool Application::FilterMessage(MSG&)
     return false;
 }
 
+bool Application::WantsKey(MSG& message)
+{
+    // A window that asks for the key itself, as a control in a dialog would (a text box being
+    // typed in), gets it before the accelerators: Ctrl+Z is then its own undo.
+    return message.message == WM_KEYDOWN && message.hwnd != nullptr &&
+           (SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message)) &
+            DLGC_WANTMESSAGE) != 0;
+}
+
 int Application::RunMessageLoop(HACCEL accelerators)
 {
     MSG message = {};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (accelerators != nullptr && TranslateAcceleratorW(message.hwnd, accelerators, &message)) {
+        if (accelerators != nullptr && !WantsKey(message) &&
+            TranslateAcceleratorW(message.hwnd, accelerators, &message)) {
             continue;
         }
         if (FilterMessage(message)) {

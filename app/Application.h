@@ -23,6 +23,8 @@ public:
 
     // Runs until WM_QUIT and returns its wParam. accelerators may be null.
     int RunMessageLoop(HACCEL accelerators);
+    // Whether the key message's window takes the key before the accelerators do.
+    static bool WantsKey(MSG& message);
     // Shows the exception's system text in a warning box captioned applicationName; false
     // (and nothing shown) when the system has no text for its code.
     bool ShowError(const Exception& error) const;

@@ -12,7 +12,7 @@ namespace {
 const ShapeKind kindOfTool[EditorTools::ToolCount] = {
     ShapeKind::Rectangle, ShapeKind::Rectangle, ShapeKind::Ellipse, ShapeKind::Line,    ShapeKind::Arrow,
     ShapeKind::Pen,       ShapeKind::Marker,    ShapeKind::Step,    ShapeKind::Blackout, ShapeKind::Mosaic,
-    ShapeKind::Rectangle};
+    ShapeKind::Rectangle, ShapeKind::Text};
 
 bool HasSize(const Shape& shape)
 {
@@ -30,7 +30,7 @@ bool HasSize(const Shape& shape)
 
 int EditorTools::ToolOfKey(WPARAM key)
 {
-    const char keys[] = "VROLAPHNBMC";
+    const char keys[] = "VROLAPHNBMCT";
     for (int i = 0; i < ToolCount; ++i) {
         if (key == static_cast<WPARAM>(keys[i])) {
             return i;
@@ -63,6 +63,10 @@ bool EditorTools::Begin(Annotations& shapes, D2D1_POINT_2F point, float toleranc
         dragging = true;
         drawing = false;
         return true;
+    }
+    if (tool == TextTool) {
+        // A click places a box (PlaceText): there is nothing to drag.
+        return false;
     }
     if (tool == Select) {
         if (selected != Annotations::NoShape && selected < shapes.Count()) {
@@ -200,11 +204,14 @@ bool EditorTools::SetTextSize(Annotations& shapes, int index)
         return false;
     }
     shapes.At(selected).textSize = textSizes[textSizeIndex];
+    FitText(shapes.At(selected));
     return true;
 }
 
 void EditorTools::SetTool(int index)
 {
+    // Whoever changes the tool ends the typing first.
+    editedText = Annotations::NoShape;
     tool = static_cast<Tool>(std::clamp(index, 0, static_cast<int>(ToolCount) - 1));
     hasCrop = false;
     dragging = false;
@@ -215,6 +222,7 @@ void EditorTools::SetTool(int index)
 
 void EditorTools::Forget()
 {
+    editedText = Annotations::NoShape;
     selected = Annotations::NoShape;
     dragging = false;
     hasCrop = false;
@@ -234,4 +242,137 @@ bool EditorTools::PendingCrop(Size size, Rect& crop) const
     }
     crop = Rect(left, top, right, bottom);
     return true;
+}
+
+// ---------------------------------------------------------------- text boxes
+
+void EditorTools::FitText(Shape& shape) const
+{
+    if (shape.kind != ShapeKind::Text || shape.points.empty()) {
+        return;
+    }
+    D2D1_SIZE_F extent = {0, 0};
+    const D2D1_POINT_2F corner = {shape.Box().left, shape.Box().top};
+    if (textLayout != nullptr) {
+        extent = textLayout->TextExtent(shape);
+    } else {
+        // Without a layout: the widest line at about half the size a unit, 1.25 a line.
+        int lines = 1, column = 0, widest = 0;
+        for (int i = 0; i < shape.text.length(); ++i) {
+            if (shape.text.at(i) == L'\n') {
+                ++lines;
+                column = 0;
+            } else {
+                widest = std::max(widest, ++column);
+            }
+        }
+        extent = D2D1_SIZE_F{std::ceil(widest * shape.textSize * 0.6f + shape.textSize / 4),
+                             std::ceil(lines * shape.textSize * 1.25f)};
+    }
+    shape.points = {corner, D2D1_POINT_2F{corner.x + extent.width, corner.y + extent.height}};
+}
+
+void EditorTools::StartText(Annotations& shapes, int index, bool recorded)
+{
+    editedText = selected = index;
+    textWasRecorded = recorded;
+    recordedText = shapes.At(index).text;
+    text.Start(recordedText);
+    FitText(shapes.At(index));
+}
+
+void EditorTools::PlaceText(Annotations& shapes, D2D1_POINT_2F point)
+{
+    dragging = false;
+    Shape shape = NewShape(point);
+    shape.kind = ShapeKind::Text;
+    StartText(shapes, shapes.Add(shape), false);
+}
+
+bool EditorTools::EditTextAt(Annotations& shapes, D2D1_POINT_2F point, float tolerance)
+{
+    const int index = shapes.HitTest(point, tolerance);
+    if (index == Annotations::NoShape || shapes.At(index).kind != ShapeKind::Text) {
+        return false;
+    }
+    dragging = false;
+    StartText(shapes, index, true);
+    PutCaret(shapes, point, false);
+    return true;
+}
+
+bool EditorTools::InEditedText(const Annotations& shapes, D2D1_POINT_2F point) const
+{
+    if (!IsEditingText() || editedText >= shapes.Count()) {
+        return false;
+    }
+    const D2D1_RECT_F box = shapes.At(editedText).Box();
+    return point.x >= box.left && point.x <= box.right && point.y >= box.top && point.y <= box.bottom;
+}
+
+void EditorTools::TextChanged(Annotations& shapes)
+{
+    if (!IsEditingText() || editedText >= shapes.Count()) {
+        return;
+    }
+    Shape& shape = shapes.At(editedText);
+    shape.text = text.Text();
+    FitText(shape);
+}
+
+void EditorTools::PutCaret(const Annotations& shapes, D2D1_POINT_2F point, bool extend)
+{
+    if (!IsEditingText() || editedText >= shapes.Count()) {
+        return;
+    }
+    if (textLayout != nullptr) {
+        text.SetCaret(textLayout->TextPositionAt(shapes.At(editedText), point), extend);
+    }
+}
+
+bool EditorTools::EndText(Annotations& shapes)
+{
+    if (!IsEditingText()) {
+        return false;
+    }
+    const int index = editedText;
+    editedText = Annotations::NoShape;
+    if (index >= shapes.Count()) {
+        return false;
+    }
+    if (shapes.At(index).text.isEmpty()) {
+        shapes.Remove(index);
+        selected = Annotations::NoShape;
+        return textWasRecorded;
+    }
+    return !textWasRecorded || !shapes.At(index).text.equals(recordedText);
+}
+
+void EditorTools::TextRecorded()
+{
+    if (IsEditingText()) {
+        textWasRecorded = true;
+        recordedText = text.Text();
+    }
+}
+
+D2D1_RECT_F EditorTools::TextCaret(const Annotations& shapes) const
+{
+    if (!IsEditingText() || editedText >= shapes.Count()) {
+        return D2D1_RECT_F{0, 0, 0, 0};
+    }
+    const Shape& shape = shapes.At(editedText);
+    if (textLayout != nullptr) {
+        return textLayout->CaretRect(shape, text.Caret());
+    }
+    const D2D1_RECT_F box = shape.Box();
+    return D2D1_RECT_F{box.right - 1, box.top, box.right, box.top + shape.textSize * 1.25f};
+}
+
+std::vector<D2D1_RECT_F> EditorTools::TextSelection(const Annotations& shapes) const
+{
+    if (!IsEditingText() || editedText >= shapes.Count() || !text.HasSelection() || textLayout == nullptr) {
+        return {};
+    }
+    return textLayout->RangeRects(shapes.At(editedText), text.SelectionStart(), text.SelectionEnd());
 }

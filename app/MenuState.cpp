@@ -38,7 +38,11 @@ void MenuState::Apply(HMENU menuBar) const
     Enable(menuBar, ID_EDIT_UNDO, MF_BYCOMMAND, canUndo);
     Enable(menuBar, ID_EDIT_REDO, MF_BYCOMMAND, canRedo);
     Enable(menuBar, ID_EDIT_DELETE, MF_BYCOMMAND, hasSelection);
-    CheckMenuRadioItem(PopMenu::FindHolder(menuBar, ID_TOOL_SELECT), ID_TOOL_SELECT, ID_TOOL_LAST, ID_TOOL_SELECT + tool, MF_BYCOMMAND);
+    // One by one: the menu does not list the tools in the order of their commands.
+    HMENU toolMenu = PopMenu::FindHolder(menuBar, ID_TOOL_SELECT);
+    for (UINT id = ID_TOOL_SELECT; id <= ID_TOOL_LAST; ++id) {
+        CheckMenuRadioItem(toolMenu, id, id, ID_TOOL_SELECT + tool, MF_BYCOMMAND);
+    }
     CheckMenuRadioItem(PopMenu::FindHolder(menuBar, ID_COLOR_FIRST), ID_COLOR_FIRST, ID_COLOR_LAST, ID_COLOR_FIRST + colorIndex, MF_BYCOMMAND);
     CheckMenuRadioItem(PopMenu::FindHolder(menuBar, ID_WIDTH_FIRST), ID_WIDTH_FIRST, ID_WIDTH_LAST, ID_WIDTH_FIRST + widthIndex, MF_BYCOMMAND);
     CheckMenuRadioItem(PopMenu::FindHolder(menuBar, ID_TEXTSIZE_FIRST), ID_TEXTSIZE_FIRST, ID_TEXTSIZE_LAST, ID_TEXTSIZE_FIRST + textSizeIndex,

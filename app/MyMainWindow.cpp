@@ -137,6 +137,7 @@ LRESULT MyMainWindow::OnCreate()
             // Each document then makes its own when it first draws, and reports a failure there.
         }
         document->ShareDrawing(drawing);
+        tools.SetTextLayout(drawing.get());
         history.Record(document->Snapshot());
 
         AddHotKey(1, MOD_CONTROL, VK_F11);
@@ -406,6 +407,7 @@ void MyMainWindow::ClearDocument()
 void MyMainWindow::RecordStep()
 {
     tools.ClearCrop();
+    tools.TextRecorded();
     Refresh();
     history.Record(document->Snapshot());
 }
@@ -434,6 +436,13 @@ void MyMainWindow::ShapesChanged(bool finished)
         RecordStep();
     } else {
         Refresh();
+    }
+}
+
+void MyMainWindow::EndTextEdit()
+{
+    if (tools.IsEditingText()) {
+        ShapesChanged(tools.EndText(document->shapes));
     }
 }
 
@@ -929,6 +938,10 @@ void MyMainWindow::OnCommand(HWND window, int id, int notifyCode)
     // that would replace the image it is about to take.
     if (busy.InModal() ? id != ID_VIEW_HIDE : busy.IsBusy() && ChangesDocument(id)) {
         return;
+    }
+    // Any command but a style ends the typing in a text box first, as a step of its own.
+    if (!(id >= ID_COLOR_FIRST && id <= ID_TEXTSIZE_LAST)) {
+        EndTextEdit();
     }
     WaitCursor wait;
     switch (id) {

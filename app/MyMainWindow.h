@@ -81,6 +81,7 @@ public:
     // The view's tools work on the shown document's shapes.
     Annotations* EditedShapes() override;
     void ShapesChanged(bool finished) override;
+    void EndTextEdit() override;
     void ApplyCrop(const Rect& crop) override;
     void ChooseTool(int tool) override;
 

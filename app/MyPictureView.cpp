@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <vector>
 #include <windowsx.h>
+#include <imm.h>
 #include "foundation/Check.h"
+#include "imaging/ClipboardOpen.h"
 #include "framework/PopMenu.h"
 #include "resources/resource.h"
 
@@ -75,6 +77,22 @@ bool MyPictureView::BeginEdit(HWND window, LPARAM position)
     const SizeF scale = GetScale();
     // Four screen pixels, in image pixels.
     const float tolerance = 4.0f / std::max(scale.width, 0.01f);
+    const D2D1_POINT_2F point = ImagePoint(GET_X_LPARAM(position), GET_Y_LPARAM(position));
+    if (tools->IsEditingText()) {
+        if (tools->InEditedText(*shapes, point)) {
+            tools->PutCaret(*shapes, point, Held(VK_SHIFT));
+            editor->ShapesChanged(false);
+        } else {
+            // A click outside ends the typing, and does nothing else.
+            editor->EndTextEdit();
+        }
+        return true;
+    }
+    if (tools->tool == EditorTools::TextTool) {
+        tools->PlaceText(*shapes, point);
+        editor->ShapesChanged(false);
+        return true;
+    }
     if (!tools->Begin(*shapes, ImagePoint(GET_X_LPARAM(position), GET_Y_LPARAM(position)), tolerance)) {
         editor->ShapesChanged(false);
         return false;
@@ -155,6 +173,199 @@ bool MyPictureView::OnEditKey(WPARAM key)
         editor->ShapesChanged(true);
     }
     return true;
+}
+
+void MyPictureView::TextEdited(bool changed)
+{
+    Annotations* shapes = editor->EditedShapes();
+    if (shapes == nullptr) {
+        return;
+    }
+    if (changed) {
+        tools->TextChanged(*shapes);
+    }
+    editor->ShapesChanged(false);
+    PlaceImeWindow(hwnd);
+}
+
+bool MyPictureView::OnTextKey(HWND window, WPARAM key)
+{
+    TextEdit& text = tools->text;
+    const bool shift = Held(VK_SHIFT);
+    const bool control = Held(VK_CONTROL);
+    if (Held(VK_MENU)) {
+        // Alt and its menu keys stay the menu's.
+        return false;
+    }
+    switch (key) {
+    case VK_ESCAPE:
+        editor->EndTextEdit();
+        return true;
+    case VK_RETURN:
+        TextEdited(text.NewLine());
+        return true;
+    case VK_BACK:
+        TextEdited(text.DeleteBack());
+        return true;
+    case VK_DELETE:
+        TextEdited(text.DeleteForward());
+        return true;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END: {
+        static const struct {
+            WPARAM key;
+            TextEdit::Movement plain, withControl;
+        } moves[] = {{VK_LEFT, TextEdit::Left, TextEdit::Left},       {VK_RIGHT, TextEdit::Right, TextEdit::Right},
+                     {VK_UP, TextEdit::Up, TextEdit::Up},             {VK_DOWN, TextEdit::Down, TextEdit::Down},
+                     {VK_HOME, TextEdit::LineStart, TextEdit::TextStart}, {VK_END, TextEdit::LineEnd, TextEdit::TextEnd}};
+        for (const auto& move : moves) {
+            if (move.key == key) {
+                text.Move(control ? move.withControl : move.plain, shift);
+            }
+        }
+        TextEdited(false);
+        return true;
+    }
+    default:
+        break;
+    }
+    if (control) {
+        switch (key) {
+        case 'A':
+            text.SelectAll();
+            TextEdited(false);
+            break;
+        case 'C':
+        case 'X':
+            CopyText(window, key == 'X');
+            break;
+        case 'V':
+            PasteText(window);
+            break;
+        case 'Z':
+            TextEdited(shift ? text.Redo() : text.Undo());
+            break;
+        case 'Y':
+            TextEdited(text.Redo());
+            break;
+        default:
+            break;
+        }
+    }
+    // Every other key is the text's: its characters come as WM_CHAR, and no letter picks a
+    // tool while typing.
+    return true;
+}
+
+void MyPictureView::OnTextCharacter(WPARAM character)
+{
+    // Control characters (Ctrl+letters, Backspace, Enter, Escape) were keys already.
+    if (character < 0x20 || character == 0x7F) {
+        return;
+    }
+    const wchar_t typed[2] = {static_cast<wchar_t>(character), L'\0'};
+    TextEdited(tools->text.Insert(typed));
+}
+
+bool MyPictureView::OnImeComposition(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    if ((lParam & GCS_RESULTSTR) == 0) {
+        return false;
+    }
+    std::vector<wchar_t> result;
+    if (HIMC context = ImmGetContext(window)) {
+        const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
+        if (bytes > 0) {
+            result.resize(static_cast<size_t>(bytes) / sizeof(wchar_t) + 1, L'\0');
+            ImmGetCompositionStringW(context, GCS_RESULTSTR, result.data(), static_cast<DWORD>(bytes));
+        }
+        ImmReleaseContext(window, context);
+    }
+    if (result.empty() || result[0] == L'\0') {
+        // No string in the context: the message's own character, the last one composed.
+        result = {static_cast<wchar_t>(wParam), L'\0'};
+    }
+    TextEdited(tools->text.Insert(result.data()));
+    // Handled here, so that no WM_IME_CHAR types the same text again.
+    return true;
+}
+
+void MyPictureView::PlaceImeWindow(HWND window)
+{
+    Annotations* shapes = editor->EditedShapes();
+    if (shapes == nullptr || !tools->IsEditingText()) {
+        return;
+    }
+    HIMC context = ImmGetContext(window);
+    if (context == nullptr) {
+        return;
+    }
+    // The input method's window opens at the caret.
+    const D2D1_RECT_F caret = tools->TextCaret(*shapes);
+    const Point scroll = GetScrollPosition();
+    const SizeF scale = GetScale();
+    COMPOSITIONFORM form = {};
+    form.dwStyle = CFS_POINT;
+    form.ptCurrentPos.x = static_cast<LONG>(caret.left * scale.width) - scroll.x;
+    form.ptCurrentPos.y = static_cast<LONG>(caret.top * scale.height) - scroll.y;
+    ImmSetCompositionWindow(context, &form);
+    ImmReleaseContext(window, context);
+}
+
+void MyPictureView::CopyText(HWND window, bool cut)
+{
+    TextEdit& text = tools->text;
+    if (!text.HasSelection() || !OpenClipboardWithRetry(window)) {
+        return;
+    }
+    // On the clipboard with Windows' line ends.
+    const wstring copied = text.Selected().replace(L"\n", L"\r\n");
+    const SIZE_T bytes = (static_cast<SIZE_T>(copied.length()) + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    bool placed = false;
+    if (memory != nullptr) {
+        if (void* bits = GlobalLock(memory)) {
+            CopyMemory(bits, copied.c_str(), bytes);
+            GlobalUnlock(memory);
+            EmptyClipboard();
+            placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+        }
+        if (!placed) {
+            GlobalFree(memory);
+        }
+    }
+    CloseClipboard();
+    if (placed && cut) {
+        TextEdited(text.DeleteBack());
+    }
+}
+
+void MyPictureView::PasteText(HWND window)
+{
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboardWithRetry(window)) {
+        return;
+    }
+    wstring pasted;
+    if (HANDLE memory = GetClipboardData(CF_UNICODETEXT)) {
+        const SIZE_T bytes = GlobalSize(memory);
+        if (const wchar_t* bits = static_cast<const wchar_t*>(GlobalLock(memory))) {
+            // Only what lies within the block, whether or not it ends in a null.
+            const int count = static_cast<int>(bytes / sizeof(wchar_t));
+            int length = 0;
+            while (length < count && bits[length] != L'\0') {
+                ++length;
+            }
+            wchar_t* target = pasted.setLength(length);
+            CopyMemory(target, bits, static_cast<SIZE_T>(length) * sizeof(wchar_t));
+            GlobalUnlock(memory);
+        }
+    }
+    CloseClipboard();
+    TextEdited(tools->text.Insert(pasted.c_str()));
 }
 
 bool MyPictureView::BeginSelection(HWND window, LPARAM position)
@@ -309,6 +520,38 @@ LRESULT MyPictureView::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             OnEditKey(VK_RETURN);
             return 0;
         }
+        if (tools != nullptr && tools->tool == EditorTools::Select && !tools->IsEditingText()) {
+            Annotations* shapes = editor->EditedShapes();
+            const float tolerance = 4.0f / std::max(GetScale().width, 0.01f);
+            if (shapes != nullptr &&
+                tools->EditTextAt(*shapes, ImagePoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), tolerance)) {
+                TextEdited(false);
+                return 0;
+            }
+        }
+        break;
+    case WM_CHAR:
+        if (tools != nullptr && tools->IsEditingText() && editor->EditedShapes() != nullptr) {
+            OnTextCharacter(wParam);
+            return 0;
+        }
+        break;
+    case WM_IME_STARTCOMPOSITION:
+        if (tools != nullptr && tools->IsEditingText()) {
+            PlaceImeWindow(window);
+        }
+        break;
+    case WM_IME_COMPOSITION:
+        if (tools != nullptr && tools->IsEditingText() && editor->EditedShapes() != nullptr &&
+            OnImeComposition(window, wParam, lParam)) {
+            return 0;
+        }
+        break;
+    case WM_GETDLGCODE:
+        // While a text box is typed in, the keys are the view's, not the accelerators'.
+        if (tools != nullptr && tools->IsEditingText()) {
+            return DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_WANTMESSAGE;
+        }
         break;
     case WM_TIMER:
         if (selecting && wParam == ScrollTimer) {
@@ -360,6 +603,12 @@ LRESULT MyPictureView::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             PostMessageW(window, WM_CANCELMODE, 0, 0);
             return 0;
         }
+        if (tools != nullptr && tools->IsEditingText() && editor->EditedShapes() != nullptr && !selecting) {
+            if (message == WM_KEYUP || OnTextKey(window, wParam)) {
+                return 0;
+            }
+            break;
+        }
         if (message == WM_KEYDOWN && !selecting && OnEditKey(wParam)) {
             return 0;
         }
@@ -397,12 +646,17 @@ bool MyPictureView::HasSelection() const
 
 bool MyPictureView::DrawsOverImage(const RECT& part) const
 {
+    if (tools != nullptr && tools->IsEditingText()) {
+        // The caret and the box's frame.
+        return true;
+    }
     RECT common;
     return HasSelection() && IntersectRect(&common, &selection, &part) != FALSE;
 }
 
 void MyPictureView::OnDraw(ID2D1DeviceContext* deviceContext)
 {
+    DrawTextEditing(deviceContext);
     if (!HasSelection()) {
         return;
     }
@@ -412,5 +666,36 @@ void MyPictureView::OnDraw(ID2D1DeviceContext* deviceContext)
                                              static_cast<float>(selection.right),
                                              static_cast<float>(selection.bottom)),
                                  brush);
+    brush->Release();
+}
+
+void MyPictureView::DrawTextEditing(ID2D1DeviceContext* deviceContext)
+{
+    Annotations* shapes = tools != nullptr && editor != nullptr && tools->IsEditingText() ? editor->EditedShapes() : nullptr;
+    if (shapes == nullptr || tools->EditedText() >= shapes->Count()) {
+        return;
+    }
+    // Shown in the view only: the outputs draw the shapes alone.
+    ID2D1SolidColorBrush* brush = nullptr;
+    CheckHr(deviceContext->CreateSolidColorBrush(D2D1::ColorF(0.2f, 0.45f, 1.0f, 0.35f), &brush));
+    for (const D2D1_RECT_F& part : tools->TextSelection(*shapes)) {
+        deviceContext->FillRectangle(part, brush);
+    }
+    // The box's frame one screen pixel wide at every zoom, in grey.
+    const float pixel = 1.0f / std::max(GetScale().width, 0.01f);
+    const D2D1_RECT_F box = shapes->At(tools->EditedText()).Box();
+    brush->SetColor(D2D1::ColorF(0.5f, 0.5f, 0.5f, 0.8f));
+    deviceContext->DrawRectangle(D2D1::RectF(box.left - pixel, box.top - pixel, box.right + pixel, box.bottom + pixel),
+                                 brush, pixel);
+    // The caret in the text's colour, at least a screen pixel wide.
+    const ShapeColor& color = shapes->At(tools->EditedText()).color;
+    brush->SetColor(D2D1::ColorF(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, 1.0f));
+    D2D1_RECT_F caret = tools->TextCaret(*shapes);
+    if (caret.right - caret.left < pixel) {
+        const float middle = (caret.left + caret.right) / 2;
+        caret.left = middle - pixel / 2;
+        caret.right = middle + pixel / 2;
+    }
+    deviceContext->FillRectangle(caret, brush);
     brush->Release();
 }

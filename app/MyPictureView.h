@@ -20,6 +20,8 @@ public:
     virtual void ApplyCrop(const Rect& crop) = 0;
     // A tool's letter key was pressed in the view.
     virtual void ChooseTool(int tool) = 0;
+    // The typing in a text box is over (Escape, a click outside): a step when it changed.
+    virtual void EndTextEdit() = 0;
 };
 
 class MyPictureView : public Dc2DView {
@@ -68,6 +70,17 @@ private:
     void ShowSizeMenu(HWND window, LPARAM position);
     bool BeginEdit(HWND window, LPARAM position);
     bool OnEditKey(WPARAM key);
+    // While a text box is typed in, every key and character goes to its text.
+    bool OnTextKey(HWND window, WPARAM key);
+    void OnTextCharacter(WPARAM character);
+    bool OnImeComposition(HWND window, WPARAM wParam, LPARAM lParam);
+    void PlaceImeWindow(HWND window);
+    // The text changed or its caret moved: the box and the view follow.
+    void TextEdited(bool changed);
+    void CopyText(HWND window, bool cut);
+    // The box being typed in, its selection and caret, over the image in the view.
+    void DrawTextEditing(ID2D1DeviceContext* deviceContext);
+    void PasteText(HWND window);
     // The crop rectangle waiting for Enter, shown as the selection is.
     void ShowCrop();
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include "foundation/Check.h"
 #include "foundation/ComUnknownPtr.h"
+#include "capture/LabelFont.h"
+#include "capture/LayoutHitTest.h"
 #include "imaging/BitmapLock.h"
 #include "imaging/ComAttach.h"
 #include "imaging/WIC.h"
@@ -13,23 +15,31 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// The faces tried for texts, the user-interface faces first, then faces with Japanese glyphs
-// that are often installed where those are not.
-const wchar_t* const textFamilies[] = {L"Meiryo UI", L"Yu Gothic UI", L"MS UI Gothic", L"Noto Sans CJK JP",
-                                       L"Noto Sans JP", L"IPAGothic", L"DejaVu Sans"};
+// The glyphs the text face must have: the program's texts are Japanese.
+const wchar_t japaneseSample[] = L"Aa0\u3042\u30A2\u4E9C";
 
+// The user-interface face (the one message boxes use), where DirectWrite has it with Japanese
+// glyphs; else an interface face that has them, else any family with them, else one with
+// Latin letters at least. DirectWrite makes a text format of a missing family without
+// complaint and then draws nothing, so the family is found in the collection first.
 wstring ResolveFamily(IDWriteFactory* factory)
 {
     ComPtr<IDWriteFontCollection> fonts;
     CheckHr(factory->GetSystemFontCollection(&fonts, FALSE));
-    for (const wchar_t* name : textFamilies) {
-        UINT32 index = 0;
-        BOOL exists = FALSE;
-        if (SUCCEEDED(fonts->FindFamilyName(name, &index, &exists)) && exists) {
-            return wstring(name);
-        }
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    wstring face(L"Meiryo UI");
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) &&
+        metrics.lfMessageFont.lfFaceName[0] != L'\0') {
+        face = metrics.lfMessageFont.lfFaceName;
     }
-    return wstring(textFamilies[0]);
+    const wstring family = LabelFamily(fonts.Get(), face, japaneseSample);
+    UINT32 index = 0;
+    BOOL exists = FALSE;
+    if (SUCCEEDED(fonts->FindFamilyName(family.c_str(), &index, &exists)) && exists) {
+        return family;
+    }
+    return LabelFamily(fonts.Get(), face, L"Aa0");
 }
 
 D2D1_COLOR_F Color(const ShapeColor& c, float alpha = 1.0f)
@@ -320,21 +330,119 @@ void AnnotationRenderer::DrawMarker(ID2D1RenderTarget* target, const Shape& shap
     target->SetTransform(transform);
 }
 
+ComPtr<IDWriteTextLayout> AnnotationRenderer::TextLayout(const Shape& shape) const
+{
+    ComPtr<IDWriteTextFormat> format;
+    CheckHr(writeFactory->CreateTextFormat(family.c_str(), nullptr, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STYLE_NORMAL,
+                                           DWRITE_FONT_STRETCH_NORMAL, std::max(1.0f, shape.textSize), L"ja-jp",
+                                           &format));
+    CheckHr(format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP));
+    // Laid out from the box's top-left corner, unbounded: the box is fitted to the text.
+    ComPtr<IDWriteTextLayout> layout;
+    CheckHr(writeFactory->CreateTextLayout(shape.text.c_str(), static_cast<UINT32>(shape.text.length()), format.Get(),
+                                           100000.0f, 100000.0f, &layout));
+    return layout;
+}
+
+float AnnotationRenderer::TextMargin(const Shape& shape)
+{
+    // Room at either side for glyphs that reach past their advance (an italic, a 'j').
+    return std::ceil(std::max(1.0f, shape.textSize) / 8.0f);
+}
+
+D2D1_POINT_2F AnnotationRenderer::TextOrigin(const Shape& shape)
+{
+    const D2D1_RECT_F box = shape.Box();
+    return D2D1_POINT_2F{box.left + TextMargin(shape), box.top};
+}
+
+D2D1_SIZE_F AnnotationRenderer::TextExtent(const Shape& shape) const
+{
+    DWRITE_TEXT_METRICS metrics = {};
+    CheckHr(TextLayout(shape)->GetMetrics(&metrics));
+    return D2D1_SIZE_F{std::ceil(metrics.widthIncludingTrailingWhitespace + 2 * TextMargin(shape)),
+                       std::ceil(metrics.height)};
+}
+
+// The layout's own hit tests where it has them; where they answer E_NOTIMPL, the same worked
+// out from its lines and clusters.
+D2D1_RECT_F AnnotationRenderer::CaretRect(const Shape& shape, int position) const
+{
+    ComPtr<IDWriteTextLayout> layout = TextLayout(shape);
+    FLOAT x = 0, y = 0, height = 0;
+    DWRITE_HIT_TEST_METRICS hit = {};
+    const UINT32 at = static_cast<UINT32>(std::clamp(position, 0, shape.text.length()));
+    const HRESULT tested = layout->HitTestTextPosition(at, FALSE, &x, &y, &hit);
+    if (tested == E_NOTIMPL) {
+        LayoutHitTest(layout.Get()).Position(at, x, y, height);
+    } else {
+        CheckHr(tested);
+        height = hit.height;
+    }
+    const D2D1_POINT_2F origin = TextOrigin(shape);
+    const float width = std::max(1.0f, shape.textSize / 16.0f);
+    return D2D1_RECT_F{origin.x + x - width / 2, origin.y + y, origin.x + x + width / 2, origin.y + y + height};
+}
+
+std::vector<D2D1_RECT_F> AnnotationRenderer::RangeRects(const Shape& shape, int from, int to) const
+{
+    std::vector<D2D1_RECT_F> rects;
+    from = std::clamp(from, 0, shape.text.length());
+    to = std::clamp(to, 0, shape.text.length());
+    if (to <= from) {
+        return rects;
+    }
+    ComPtr<IDWriteTextLayout> layout = TextLayout(shape);
+    const UINT32 start = static_cast<UINT32>(from), length = static_cast<UINT32>(to - from);
+    UINT32 count = 0;
+    const HRESULT sized = layout->HitTestTextRange(start, length, 0, 0, nullptr, 0, &count);
+    if (sized == E_NOTIMPL) {
+        rects = LayoutHitTest(layout.Get()).Range(start, start + length);
+    } else {
+        if (sized != E_NOT_SUFFICIENT_BUFFER) {
+            CheckHr(sized);
+        }
+        std::vector<DWRITE_HIT_TEST_METRICS> hits(count);
+        if (count > 0) {
+            CheckHr(layout->HitTestTextRange(start, length, 0, 0, hits.data(), count, &count));
+        }
+        for (UINT32 i = 0; i < count; ++i) {
+            const DWRITE_HIT_TEST_METRICS& hit = hits[i];
+            rects.push_back(D2D1_RECT_F{hit.left, hit.top, hit.left + hit.width, hit.top + hit.height});
+        }
+    }
+    const D2D1_POINT_2F origin = TextOrigin(shape);
+    for (D2D1_RECT_F& rect : rects) {
+        // A selected line break shows as a little room at the line's end.
+        rect.right = std::max(rect.right, rect.left + shape.textSize / 4.0f);
+        rect = D2D1_RECT_F{origin.x + rect.left, origin.y + rect.top, origin.x + rect.right, origin.y + rect.bottom};
+    }
+    return rects;
+}
+
+int AnnotationRenderer::TextPositionAt(const Shape& shape, D2D1_POINT_2F point) const
+{
+    const D2D1_POINT_2F origin = TextOrigin(shape);
+    ComPtr<IDWriteTextLayout> layout = TextLayout(shape);
+    BOOL trailing = FALSE, inside = FALSE;
+    DWRITE_HIT_TEST_METRICS hit = {};
+    const HRESULT tested = layout->HitTestPoint(point.x - origin.x, point.y - origin.y, &trailing, &inside, &hit);
+    int position = 0;
+    if (tested == E_NOTIMPL) {
+        position = static_cast<int>(LayoutHitTest(layout.Get()).PositionAt(point.x - origin.x, point.y - origin.y));
+    } else {
+        CheckHr(tested);
+        position = static_cast<int>(hit.textPosition + (trailing ? hit.length : 0));
+    }
+    return std::clamp(position, 0, shape.text.length());
+}
+
 void AnnotationRenderer::DrawText(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape) const
 {
     if (shape.text.length() == 0) {
         return;
     }
-    ComPtr<IDWriteTextFormat> format;
-    CheckHr(writeFactory->CreateTextFormat(family.c_str(), nullptr, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STYLE_NORMAL,
-                                           DWRITE_FONT_STRETCH_NORMAL, shape.textSize, L"ja-jp", &format));
-    CheckHr(format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP));
-    const D2D1_RECT_F box = shape.Box();
-    ComPtr<IDWriteTextLayout> layout;
-    CheckHr(writeFactory->CreateTextLayout(shape.text.c_str(), static_cast<UINT32>(shape.text.length()), format.Get(),
-                                           std::max(1.0f, box.right - box.left), std::max(1.0f, box.bottom - box.top),
-                                           &layout));
-    target->DrawTextLayout(D2D1_POINT_2F{box.left, box.top}, layout.Get(), brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
+    target->DrawTextLayout(TextOrigin(shape), TextLayout(shape).Get(), brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
 }
 
 void AnnotationRenderer::DrawStep(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape) const

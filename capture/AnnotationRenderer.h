@@ -4,6 +4,7 @@
 #include <dwrite.h>
 #include <wincodec.h>
 #include <wrl/client.h>
+#include <vector>
 #include "capture/Annotations.h"
 
 // The one drawing of the shapes, anti-aliased, for the view and for every output alike, so
@@ -27,10 +28,21 @@ public:
     // The family texts are drawn in.
     const wstring& FamilyName() const { return family; }
 
+    // A text shape's layout, in image pixels: the size its box needs from its top-left
+    // corner (one line's height when it is empty), the caret before text position `position`,
+    // the boxes that show a selected range, and the position nearest a point.
+    D2D1_SIZE_F TextExtent(const Shape& shape) const;
+    D2D1_RECT_F CaretRect(const Shape& shape, int position) const;
+    std::vector<D2D1_RECT_F> RangeRects(const Shape& shape, int from, int to) const;
+    int TextPositionAt(const Shape& shape, D2D1_POINT_2F point) const;
+
 private:
     void DrawShape(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape) const;
     void DrawText(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape) const;
     void DrawMarker(ID2D1RenderTarget* target, const Shape& shape) const;
+    Microsoft::WRL::ComPtr<IDWriteTextLayout> TextLayout(const Shape& shape) const;
+    static float TextMargin(const Shape& shape);
+    static D2D1_POINT_2F TextOrigin(const Shape& shape);
     void DrawStep(ID2D1RenderTarget* target, ID2D1SolidColorBrush* brush, const Shape& shape) const;
 
     // The transparent layer the shapes are drawn on before they are laid over the image, kept

@@ -26,9 +26,9 @@ ComPtr<IDWriteFont> RegularFace(IDWriteFontFamily* family)
     return font;
 }
 
-bool HasLabelGlyphs(IDWriteFont* font)
+bool HasLabelGlyphs(IDWriteFont* font, const wchar_t* characters)
 {
-    for (const wchar_t* c = labelCharacters; *c != L'\0'; ++c) {
+    for (const wchar_t* c = characters; *c != L'\0'; ++c) {
         BOOL exists = FALSE;
         if (FAILED(font->HasCharacter(*c, &exists)) || !exists) {
             return false;
@@ -66,7 +66,7 @@ wstring FamilyName(IDWriteFontFamily* family)
 }
 
 // The family of that name when the collection has it and its regular face has the glyphs.
-bool Usable(IDWriteFontCollection* fonts, const wchar_t* name)
+bool Usable(IDWriteFontCollection* fonts, const wchar_t* name, const wchar_t* characters)
 {
     UINT32 index = 0;
     BOOL exists = FALSE;
@@ -77,18 +77,21 @@ bool Usable(IDWriteFontCollection* fonts, const wchar_t* name)
     ComPtr<IDWriteFontFamily> family;
     CheckHr(fonts->GetFontFamily(index, &family));
     ComPtr<IDWriteFont> font = RegularFace(family.Get());
-    return font != nullptr && HasLabelGlyphs(font.Get());
+    return font != nullptr && HasLabelGlyphs(font.Get(), characters);
 }
 
 }  // namespace
 
-wstring LabelFamily(IDWriteFontCollection* fonts, const wstring& wanted)
+wstring LabelFamily(IDWriteFontCollection* fonts, const wstring& wanted, const wchar_t* characters)
 {
-    if (Usable(fonts, wanted.c_str())) {
+    if (characters == nullptr) {
+        characters = labelCharacters;
+    }
+    if (Usable(fonts, wanted.c_str(), characters)) {
         return wanted;
     }
     for (const wchar_t* name : sansFamilies) {
-        if (Usable(fonts, name)) {
+        if (Usable(fonts, name, characters)) {
             return wstring(name);
         }
     }
@@ -97,7 +100,7 @@ wstring LabelFamily(IDWriteFontCollection* fonts, const wstring& wanted)
         ComPtr<IDWriteFontFamily> family;
         CheckHr(fonts->GetFontFamily(i, &family));
         ComPtr<IDWriteFont> font = RegularFace(family.Get());
-        if (font != nullptr && IsSansSerif(font.Get()) && HasLabelGlyphs(font.Get())) {
+        if (font != nullptr && IsSansSerif(font.Get()) && HasLabelGlyphs(font.Get(), characters)) {
             return FamilyName(family.Get());
         }
     }

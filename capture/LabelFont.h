@@ -8,5 +8,6 @@
 // from the usual Japanese interface faces on, and as a last resort any such family the
 // collection marks as sans-serif. DirectWrite creates a text format for a missing family
 // without complaint and then draws nothing, so the family must exist. The wanted name when
-// nothing fits. Exception with the HRESULT when the collection cannot be read.
-wstring LabelFamily(IDWriteFontCollection* fonts, const wstring& wanted);
+// nothing fits. Exception with the HRESULT when the collection cannot be read. characters
+// names the glyphs the family must have, the label's when null.
+wstring LabelFamily(IDWriteFontCollection* fonts, const wstring& wanted, const wchar_t* characters = nullptr);

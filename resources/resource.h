@@ -76,7 +76,8 @@
 #define ID_TOOL_BLACKOUT        1418
 #define ID_TOOL_MOSAIC          1419
 #define ID_TOOL_CROP            1420
-#define ID_TOOL_LAST            1420
+#define ID_TOOL_TEXT            1421    // shown after the marker
+#define ID_TOOL_LAST            1421
 #define ID_COLOR_FIRST          1430    // 1430 + index of the colour, up to 1437
 #define ID_COLOR_LAST           1437
 #define ID_WIDTH_FIRST          1440    // 2, 4 and 8 image pixels

@@ -89,3 +89,105 @@ TEST(EditorToolsTest, ACropRectangleIsInWholePixelsInsideTheImage)
     EXPECT_EQ(EditorTools::CropTool, EditorTools::ToolOfKey('C'));
     EXPECT_EQ(-1, EditorTools::ToolOfKey('X'));
 }
+
+TEST(EditorToolsTest, TheTextToolPlacesABoxThatFitsItsTextAndAnEmptyOneAddsNothing)
+{
+    AnnotationRenderer layout;
+    EditorTools tools;
+    tools.SetTextLayout(&layout);
+    Annotations shapes;
+    EXPECT_EQ(EditorTools::TextTool, EditorTools::ToolOfKey('T'));
+    tools.SetTool(EditorTools::TextTool);
+    tools.SetColor(shapes, 5);
+    // A press is no drag: the click places the box.
+    EXPECT_FALSE(tools.Begin(shapes, {40, 20}, 4));
+    tools.PlaceText(shapes, {40, 20});
+    ASSERT_TRUE(tools.IsEditingText());
+    ASSERT_EQ(1, shapes.Count());
+    EXPECT_EQ(ShapeKind::Text, shapes.At(0).kind);
+    EXPECT_TRUE(shapes.At(0).color == EditorTools::colors[5]);
+    const float emptyWidth = shapes.At(0).Box().right - shapes.At(0).Box().left;
+
+    tools.text.Insert(L"Hi");
+    tools.TextChanged(shapes);
+    const D2D1_RECT_F one = shapes.At(0).Box();
+    EXPECT_EQ(40.0f, one.left);
+    EXPECT_EQ(20.0f, one.top);
+    EXPECT_GT(one.right - one.left, emptyWidth + 10);
+    tools.text.NewLine();
+    tools.text.Insert(L"\u65E5\u672C");
+    tools.TextChanged(shapes);
+    EXPECT_GT(shapes.At(0).Box().bottom, one.bottom + 20);
+    EXPECT_EQ(std::wstring(L"Hi\n\u65E5\u672C"), shapes.At(0).text.c_str());
+    // The caret at the text's end, on its second line.
+    EXPECT_GT(tools.TextCaret(shapes).top, one.top + 20);
+    // The box hit-tests as the text: a click inside it is in it.
+    EXPECT_TRUE(tools.InEditedText(shapes, {45, 25}));
+    EXPECT_FALSE(tools.InEditedText(shapes, {30, 25}));
+    EXPECT_TRUE(tools.EndText(shapes));
+    EXPECT_FALSE(tools.IsEditingText());
+    EXPECT_EQ(0, shapes.HitTest({45, 25}, 4));
+
+    tools.PlaceText(shapes, {150, 100});
+    EXPECT_EQ(2, shapes.Count());
+    EXPECT_FALSE(tools.EndText(shapes));
+    EXPECT_EQ(1, shapes.Count());
+}
+
+TEST(EditorToolsTest, ADoubleClickEditsATextAgainAndOnlyAChangeSinceTheLastRecordIsAStep)
+{
+    AnnotationRenderer layout;
+    EditorTools tools;
+    tools.SetTextLayout(&layout);
+    Annotations shapes;
+    tools.SetTool(EditorTools::TextTool);
+    tools.PlaceText(shapes, {10, 10});
+    tools.text.Insert(L"abcd");
+    tools.TextChanged(shapes);
+    ASSERT_TRUE(tools.EndText(shapes));
+
+    tools.SetTool(EditorTools::Select);
+    EXPECT_FALSE(tools.EditTextAt(shapes, {300, 300}, 4));
+    const D2D1_RECT_F box = shapes.At(0).Box();
+    // In the middle of the text: the caret between its second and third letters.
+    ASSERT_TRUE(tools.EditTextAt(shapes, {(box.left + box.right) / 2, (box.top + box.bottom) / 2}, 4));
+    EXPECT_EQ(2, tools.text.Caret());
+    EXPECT_FALSE(tools.EndText(shapes));  // unchanged: no step
+
+    tools.EditTextAt(shapes, {box.right - 2, box.top + 5}, 4);
+    tools.text.Insert(L"e");
+    tools.TextChanged(shapes);
+    tools.TextRecorded();  // a style chosen meanwhile recorded it
+    EXPECT_FALSE(tools.EndText(shapes));
+
+    tools.EditTextAt(shapes, {box.left + 5, box.top + 5}, 4);
+    tools.text.SelectAll();
+    tools.text.DeleteBack();
+    tools.TextChanged(shapes);
+    EXPECT_TRUE(tools.EndText(shapes));  // the emptied text goes: a change
+    EXPECT_EQ(0, shapes.Count());
+}
+
+TEST(EditorToolsTest, TheTextSizeAndColourRestyleTheSelectedTextAndRefitItsBox)
+{
+    AnnotationRenderer layout;
+    EditorTools tools;
+    tools.SetTextLayout(&layout);
+    Annotations shapes;
+    tools.SetTool(EditorTools::TextTool);
+    tools.PlaceText(shapes, {10, 10});
+    tools.text.Insert(L"Text");
+    tools.TextChanged(shapes);
+    tools.EndText(shapes);
+    const D2D1_RECT_F before = shapes.At(0).Box();
+    EXPECT_EQ(24.0f, shapes.At(0).textSize);
+    EXPECT_TRUE(tools.SetTextSize(shapes, 2));
+    EXPECT_EQ(36.0f, shapes.At(0).textSize);
+    const D2D1_RECT_F after = shapes.At(0).Box();
+    EXPECT_EQ(before.left, after.left);
+    EXPECT_EQ(before.top, after.top);
+    EXPECT_GT(after.right - after.left, (before.right - before.left) * 1.3f);
+    EXPECT_GT(after.bottom - after.top, (before.bottom - before.top) * 1.3f);
+    EXPECT_TRUE(tools.SetColor(shapes, 3));
+    EXPECT_TRUE(shapes.At(0).color == EditorTools::colors[3]);
+}

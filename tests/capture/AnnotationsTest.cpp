@@ -372,3 +372,61 @@ TEST_F(AnnotationRendererTest, AMarkerThatGoesBackOverItselfIsAsLightWhereItCros
         EXPECT_EQ(drawn.at(x, 20), once) << x;
     }
 }
+
+TEST_F(AnnotationRendererTest, ATextFittedToItsExtentInksOnlyInsideItsBoxInItsColourWithTheCaretOnItsLines)
+{
+    Shape text = Make(ShapeKind::Text, {{20, 30}});
+    text.color = ShapeColor{0, 112, 192};
+    text.text = L"Ag\u65E5\u672C\nxy";
+    const D2D1_SIZE_F extent = renderer.TextExtent(text);
+    text.points.push_back(D2D1_POINT_2F{20 + extent.width, 30 + extent.height});
+    Annotations shapes;
+    shapes.Add(text);
+    const Image drawn = Draw(MakeImage(240, 160, white), shapes);
+
+    const uint32_t blue = 0xFF0070C0;
+    int inked = 0, solid = 0;
+    for (UINT y = 0; y < 160; ++y) {
+        for (UINT x = 0; x < 240; ++x) {
+            if (drawn.at(x, y) == white) {
+                continue;
+            }
+            ++inked;
+            solid += drawn.at(x, y) == blue;
+            ASSERT_TRUE(x >= 20 && x < 20 + extent.width && y >= 30 && y < 30 + extent.height)
+                << x << "," << y << " outside " << extent.width << " x " << extent.height;
+        }
+    }
+    EXPECT_GT(inked, 100);
+    EXPECT_GT(solid, 20);
+
+    // Two lines of 24-pixel text, the first wider than two glyphs of its size.
+    EXPECT_GT(extent.height, 2 * 24.0f);
+    EXPECT_LT(extent.height, 4 * 24.0f);
+    EXPECT_GT(extent.width, 2 * 24.0f);
+    Shape larger = text;
+    larger.textSize = 36;
+    EXPECT_GT(renderer.TextExtent(larger).width, extent.width);
+    // An empty box is a line high, so that its caret shows.
+    Shape empty = text;
+    empty.text = L"";
+    EXPECT_GT(renderer.TextExtent(empty).height, 20.0f);
+
+    const D2D1_RECT_F start = renderer.CaretRect(text, 0);
+    const D2D1_RECT_F lineEnd = renderer.CaretRect(text, 4);
+    const D2D1_RECT_F second = renderer.CaretRect(text, 5);
+    EXPECT_NEAR(23.0f, (start.left + start.right) / 2, 1.0f);  // after the box's margin
+    EXPECT_NEAR(30.0f, start.top, 0.5f);
+    EXPECT_GT(lineEnd.left, start.left + 40);
+    EXPECT_NEAR(start.left, second.left, 0.5f);
+    EXPECT_GT(second.top, start.top + 20);
+    for (int position : {0, 2, 4, 5, 7}) {
+        const D2D1_RECT_F caret = renderer.CaretRect(text, position);
+        EXPECT_EQ(position, renderer.TextPositionAt(text, D2D1_POINT_2F{caret.left + 0.5f, caret.top + 5}));
+    }
+    // The selection of the first line covers its glyphs.
+    const std::vector<D2D1_RECT_F> range = renderer.RangeRects(text, 0, 4);
+    ASSERT_EQ(1u, range.size());
+    EXPECT_NEAR(start.left, range[0].left, 1.0f);
+    EXPECT_NEAR(lineEnd.left, range[0].right, 1.0f);
+}
