@@ -43,8 +43,9 @@
 //                                  parameter, and prints what it returns
 //   qvtestwin closebox CLASS TITLE prints the screen position "x y" of the middle of that
 //                                  window's close box
-//   qvtestwin post CLASS TITLE MESSAGE WPARAM LPARAM  posts the message (numbers in C
-//                                  notation) to that window, as another program can
+//   qvtestwin post CLASS TITLE MESSAGE WPARAM LPARAM [CHILD]  posts the message (numbers in C
+//                                  notation) to that window, or to its child of id CHILD, as
+//                                  another program can
 //   qvtestwin move CLASS TITLE X Y W H  moves and sizes that window
 #include <windows.h>
 #include <shellapi.h>
@@ -575,6 +576,10 @@ int wmain(int argc, wchar_t** argv)
     }
     if (argc >= 7 && lstrcmpW(argv[1], L"post") == 0) {
         HWND window = FindWindowW(AnyOr(argv[2]), AnyOr(argv[3]));
+        // An eighth argument: to the window's child of that id instead.
+        if (window != nullptr && argc >= 8) {
+            window = GetDlgItem(window, _wtoi(argv[7]));
+        }
         if (window == nullptr) {
             return 2;
         }
