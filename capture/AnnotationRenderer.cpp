@@ -5,6 +5,7 @@
 #include <cmath>
 #include "foundation/Check.h"
 #include "foundation/ComUnknownPtr.h"
+#include "framework/CompositionApi.h"
 #include "capture/LabelFont.h"
 #include "capture/LayoutHitTest.h"
 #include "imaging/BitmapLock.h"
@@ -18,7 +19,21 @@ namespace {
 // The glyphs the text face must have: the program's texts are Japanese.
 const wchar_t japaneseSample[] = L"Aa0\u3042\u30A2\u4E9C";
 
-// The user-interface face (the one message boxes use), where DirectWrite has it with Japanese
+// The user-interface face: the one message boxes use.
+wstring InterfaceFace()
+{
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) &&
+        metrics.lfMessageFont.lfFaceName[0] != L'\0') {
+        return wstring(metrics.lfMessageFont.lfFaceName);
+    }
+    return wstring(L"Meiryo UI");
+}
+
+using DWriteCreateFactoryFunction = HRESULT(WINAPI*)(DWRITE_FACTORY_TYPE type, REFIID iid, IUnknown** factory);
+
+// The user-interface face, where DirectWrite has it with Japanese
 // glyphs; else an interface face that has them, else any family with them, else one with
 // Latin letters at least. DirectWrite makes a text format of a missing family without
 // complaint and then draws nothing, so the family is found in the collection first.
@@ -26,13 +41,7 @@ wstring ResolveFamily(IDWriteFactory* factory)
 {
     ComPtr<IDWriteFontCollection> fonts;
     CheckHr(factory->GetSystemFontCollection(&fonts, FALSE));
-    NONCLIENTMETRICSW metrics = {};
-    metrics.cbSize = sizeof metrics;
-    wstring face(L"Meiryo UI");
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) &&
-        metrics.lfMessageFont.lfFaceName[0] != L'\0') {
-        face = metrics.lfMessageFont.lfFaceName;
-    }
+    const wstring face = InterfaceFace();
     const wstring family = LabelFamily(fonts.Get(), face, japaneseSample);
     UINT32 index = 0;
     BOOL exists = FALSE;
@@ -197,11 +206,21 @@ void BlendOver(IWICBitmap* bitmap, IWICBitmap* layer, LONG x, LONG y, UINT width
 
 }  // namespace
 
-AnnotationRenderer::AnnotationRenderer()
+AnnotationRenderer::AnnotationRenderer(Texts texts)
 {
-    CheckHr(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                                reinterpret_cast<IUnknown**>(&writeFactory)));
-    family = ResolveFamily(writeFactory);
+    // Found at run time, so that a system without the library still draws every shape.
+    const auto create = texts == Texts::Best ? DComp2d::ResolveSystemFunction<DWriteCreateFactoryFunction>(
+                                                   L"dwrite.dll", "DWriteCreateFactory")
+                                             : nullptr;
+    if (create != nullptr && SUCCEEDED(create(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                                              reinterpret_cast<IUnknown**>(&writeFactory)))) {
+        family = ResolveFamily(writeFactory);
+    } else {
+        writeFactory = nullptr;
+        // GDI's font mapper stands in for a face it does not have.
+        family = InterfaceFace();
+        gdiText.reset(CheckAlloc(new (std::nothrow) GdiText(family)));
+    }
 }
 
 AnnotationRenderer::~AnnotationRenderer()
@@ -358,6 +377,10 @@ D2D1_POINT_2F AnnotationRenderer::TextOrigin(const Shape& shape)
 
 D2D1_SIZE_F AnnotationRenderer::TextExtent(const Shape& shape) const
 {
+    if (gdiText != nullptr) {
+        const D2D1_SIZE_F extent = gdiText->Extent(shape.text, shape.textSize);
+        return D2D1_SIZE_F{std::ceil(extent.width + 2 * TextMargin(shape)), std::ceil(extent.height)};
+    }
     DWRITE_TEXT_METRICS metrics = {};
     CheckHr(TextLayout(shape)->GetMetrics(&metrics));
     return D2D1_SIZE_F{std::ceil(metrics.widthIncludingTrailingWhitespace + 2 * TextMargin(shape)),
@@ -368,12 +391,15 @@ D2D1_SIZE_F AnnotationRenderer::TextExtent(const Shape& shape) const
 // out from its lines and clusters.
 D2D1_RECT_F AnnotationRenderer::CaretRect(const Shape& shape, int position) const
 {
-    ComPtr<IDWriteTextLayout> layout = TextLayout(shape);
     FLOAT x = 0, y = 0, height = 0;
-    DWRITE_HIT_TEST_METRICS hit = {};
     const UINT32 at = static_cast<UINT32>(std::clamp(position, 0, shape.text.length()));
-    const HRESULT tested = layout->HitTestTextPosition(at, FALSE, &x, &y, &hit);
-    if (tested == E_NOTIMPL) {
+    ComPtr<IDWriteTextLayout> layout;
+    DWRITE_HIT_TEST_METRICS hit = {};
+    const HRESULT tested =
+        gdiText != nullptr ? S_FALSE : (layout = TextLayout(shape))->HitTestTextPosition(at, FALSE, &x, &y, &hit);
+    if (gdiText != nullptr) {
+        gdiText->Position(shape.text, shape.textSize, static_cast<int>(at), x, y, height);
+    } else if (tested == E_NOTIMPL) {
         LayoutHitTest(layout.Get()).Position(at, x, y, height);
     } else {
         CheckHr(tested);
@@ -392,11 +418,14 @@ std::vector<D2D1_RECT_F> AnnotationRenderer::RangeRects(const Shape& shape, int 
     if (to <= from) {
         return rects;
     }
-    ComPtr<IDWriteTextLayout> layout = TextLayout(shape);
     const UINT32 start = static_cast<UINT32>(from), length = static_cast<UINT32>(to - from);
+    ComPtr<IDWriteTextLayout> layout;
     UINT32 count = 0;
-    const HRESULT sized = layout->HitTestTextRange(start, length, 0, 0, nullptr, 0, &count);
-    if (sized == E_NOTIMPL) {
+    const HRESULT sized =
+        gdiText != nullptr ? S_FALSE : (layout = TextLayout(shape))->HitTestTextRange(start, length, 0, 0, nullptr, 0, &count);
+    if (gdiText != nullptr) {
+        rects = gdiText->Range(shape.text, shape.textSize, from, to);
+    } else if (sized == E_NOTIMPL) {
         rects = LayoutHitTest(layout.Get()).Range(start, start + length);
     } else {
         if (sized != E_NOT_SUFFICIENT_BUFFER) {
@@ -423,6 +452,10 @@ std::vector<D2D1_RECT_F> AnnotationRenderer::RangeRects(const Shape& shape, int 
 int AnnotationRenderer::TextPositionAt(const Shape& shape, D2D1_POINT_2F point) const
 {
     const D2D1_POINT_2F origin = TextOrigin(shape);
+    if (gdiText != nullptr) {
+        return std::clamp(gdiText->PositionAt(shape.text, shape.textSize, D2D1_POINT_2F{point.x - origin.x, point.y - origin.y}),
+                          0, shape.text.length());
+    }
     ComPtr<IDWriteTextLayout> layout = TextLayout(shape);
     BOOL trailing = FALSE, inside = FALSE;
     DWRITE_HIT_TEST_METRICS hit = {};
@@ -442,6 +475,10 @@ void AnnotationRenderer::DrawText(ID2D1RenderTarget* target, ID2D1SolidColorBrus
     if (shape.text.length() == 0) {
         return;
     }
+    if (gdiText != nullptr) {
+        gdiText->Draw(target, shape.text, shape.textSize, TextOrigin(shape), brush->GetColor());
+        return;
+    }
     target->DrawTextLayout(TextOrigin(shape), TextLayout(shape).Get(), brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
 }
 
@@ -454,13 +491,20 @@ void AnnotationRenderer::DrawStep(ID2D1RenderTarget* target, ID2D1SolidColorBrus
     const bool light = shape.color.r + shape.color.g + shape.color.b > 3 * 200 ||
                        (shape.color.r > 200 && shape.color.g > 200);
     brush->SetColor(light ? D2D1_COLOR_F{0, 0, 0, 1} : D2D1_COLOR_F{1, 1, 1, 1});
+    wchar_t digits[16];
+    const int count = wsprintfW(digits, L"%d", shape.number);
+    if (gdiText != nullptr) {
+        const wstring number(digits);
+        const D2D1_SIZE_F extent = gdiText->Extent(number, r * 1.2f, true);
+        gdiText->Draw(target, number, r * 1.2f, D2D1_POINT_2F{centre.x - extent.width / 2, centre.y - extent.height / 2},
+                      brush->GetColor(), true);
+        return;
+    }
     ComPtr<IDWriteTextFormat> format;
     CheckHr(writeFactory->CreateTextFormat(family.c_str(), nullptr, DWRITE_FONT_WEIGHT_BOLD, DWRITE_FONT_STYLE_NORMAL,
                                            DWRITE_FONT_STRETCH_NORMAL, r * 1.2f, L"ja-jp", &format));
     CheckHr(format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER));
     CheckHr(format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER));
-    wchar_t digits[16];
-    const int count = wsprintfW(digits, L"%d", shape.number);
     target->DrawText(digits, static_cast<UINT32>(count), format.Get(),
                      D2D1_RECT_F{centre.x - r, centre.y - r, centre.x + r, centre.y + r}, brush);
 }

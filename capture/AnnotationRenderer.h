@@ -4,17 +4,22 @@
 #include <dwrite.h>
 #include <wincodec.h>
 #include <wrl/client.h>
+#include <memory>
 #include <vector>
 #include "capture/Annotations.h"
+#include "capture/GdiText.h"
 
 // The one drawing of the shapes, anti-aliased, for the view and for every output alike, so
 // that an output at 100 % holds what the view shows. Holds its DirectWrite factory and the
 // face its texts are drawn in: the user-interface face where it is installed, else one that is
 // and has Japanese glyphs (a text format of a missing family is made without error and then
-// draws nothing). Failures raise Exception.
+// draws nothing). Where DirectWrite cannot be had, texts are measured and drawn through GDI
+// instead (GdiText). Failures raise Exception.
 class AnnotationRenderer {
 public:
-    AnnotationRenderer();
+    // How texts are drawn: by DirectWrite where it can be had, or always through GDI.
+    enum class Texts { Best, ThroughGdi };
+    explicit AnnotationRenderer(Texts texts = Texts::Best);
     ~AnnotationRenderer();
     AnnotationRenderer(const AnnotationRenderer&) = delete;
     AnnotationRenderer& operator=(const AnnotationRenderer&) = delete;
@@ -27,6 +32,8 @@ public:
 
     // The family texts are drawn in.
     const wstring& FamilyName() const { return family; }
+    // Whether texts go through GDI.
+    bool DrawsTextsThroughGdi() const { return gdiText != nullptr; }
 
     // A text shape's layout, in image pixels: the size its box needs from its top-left
     // corner (one line's height when it is empty), the caret before text position `position`,
@@ -55,6 +62,7 @@ private:
     bool SoftEdges() const;
 
     IDWriteFactory* writeFactory = nullptr;
+    std::unique_ptr<GdiText> gdiText;
     mutable Microsoft::WRL::ComPtr<ID2D1Factory> factory;
     mutable Microsoft::WRL::ComPtr<IWICBitmap> layer;
     mutable Microsoft::WRL::ComPtr<ID2D1RenderTarget> layerTarget;

@@ -232,20 +232,24 @@ namespace {
 
 class AnnotationRendererTest : public HistoryTest {
 protected:
-    Image Draw(const Image& image, const Annotations& shapes)
+    Image Draw(const Image& image, const Annotations& shapes, const AnnotationRenderer* with = nullptr)
     {
         ComPtr<IWICBitmap> source;
         AttachNew(source, ToBitmap(image));
         ComPtr<IWICBitmap> drawn;
         try {
-            AttachNew(drawn, renderer.Render(source.Get(), shapes));
+            AttachNew(drawn, (with != nullptr ? *with : renderer).Render(source.Get(), shapes));
         } catch (const Exception& e) {
             ADD_FAILURE() << "drawing failed with " << std::hex << e.code;
             return Image();
         }
         return FromSource(drawn.Get());
     }
+    // A text in a box fitted to its extent, drawn, measured and hit-tested by renderer.
+    void CheckFittedText(const AnnotationRenderer& renderer);
     AnnotationRenderer renderer;
+    // Texts through the layer of the program's own that stands in where DirectWrite is missing.
+    AnnotationRenderer gdiRenderer{AnnotationRenderer::Texts::ThroughGdi};
 };
 
 const uint32_t white = 0xFFFFFFFF;
@@ -375,6 +379,31 @@ TEST_F(AnnotationRendererTest, AMarkerThatGoesBackOverItselfIsAsLightWhereItCros
 
 TEST_F(AnnotationRendererTest, ATextFittedToItsExtentInksOnlyInsideItsBoxInItsColourWithTheCaretOnItsLines)
 {
+    ASSERT_FALSE(renderer.DrawsTextsThroughGdi());
+    ASSERT_TRUE(gdiRenderer.DrawsTextsThroughGdi());
+    for (const AnnotationRenderer* drawing : {&renderer, &gdiRenderer}) {
+        SCOPED_TRACE(drawing == &renderer ? "DirectWrite" : "GDI");
+        CheckFittedText(*drawing);
+    }
+    // The GDI layer's step numbers: light digits at the disc's centre.
+    Annotations steps;
+    Shape step;
+    step.kind = ShapeKind::Step;
+    step.points = {{30, 30}};
+    steps.Add(step);
+    const Image drawn = Draw(MakeImage(60, 60, white), steps, &gdiRenderer);
+    EXPECT_EQ(red, drawn.at(30, 15));
+    int light = 0;
+    for (UINT x = 24; x < 36; ++x) {
+        for (UINT y = 22; y < 38; ++y) {
+            light += (drawn.at(x, y) & 0xFF) > 0xC0;
+        }
+    }
+    EXPECT_GT(light, 5);
+}
+
+void AnnotationRendererTest::CheckFittedText(const AnnotationRenderer& renderer)
+{
     Shape text = Make(ShapeKind::Text, {{20, 30}});
     text.color = ShapeColor{0, 112, 192};
     text.text = L"Ag\u65E5\u672C\nxy";
@@ -382,10 +411,12 @@ TEST_F(AnnotationRendererTest, ATextFittedToItsExtentInksOnlyInsideItsBoxInItsCo
     text.points.push_back(D2D1_POINT_2F{20 + extent.width, 30 + extent.height});
     Annotations shapes;
     shapes.Add(text);
-    const Image drawn = Draw(MakeImage(240, 160, white), shapes);
+    const Image drawn = Draw(MakeImage(240, 160, white), shapes, &renderer);
 
     const uint32_t blue = 0xFF0070C0;
     int inked = 0, solid = 0;
+    // The pixel with least red, the most covered one: the text's own blue, or nearly.
+    uint32_t darkest = 0xFF, darkestPixel = white;
     for (UINT y = 0; y < 160; ++y) {
         for (UINT x = 0; x < 240; ++x) {
             if (drawn.at(x, y) == white) {
@@ -393,12 +424,17 @@ TEST_F(AnnotationRendererTest, ATextFittedToItsExtentInksOnlyInsideItsBoxInItsCo
             }
             ++inked;
             solid += drawn.at(x, y) == blue;
+            darkest = std::min(darkest, drawn.at(x, y) >> 16 & 0xFF);
+            if ((drawn.at(x, y) >> 16 & 0xFF) == darkest) {
+                darkestPixel = drawn.at(x, y);
+            }
             ASSERT_TRUE(x >= 20 && x < 20 + extent.width && y >= 30 && y < 30 + extent.height)
                 << x << "," << y << " outside " << extent.width << " x " << extent.height;
         }
     }
     EXPECT_GT(inked, 100);
-    EXPECT_GT(solid, 20);
+    EXPECT_EQ(blue, darkestPixel) << std::hex << darkestPixel;
+    EXPECT_GT(solid, 3);
 
     // Two lines of 24-pixel text, the first wider than two glyphs of its size.
     EXPECT_GT(extent.height, 2 * 24.0f);

@@ -2,7 +2,8 @@
 # The text tool in the running program: T and a click place a text box, typed ASCII and
 # Japanese (sent as the input method sends it) are drawn in the chosen colour inside the box
 # and nowhere else; while typing, 'r' is a letter of the text and not the rectangle tool, and
-# Ctrl+Z and Ctrl+Y are the typing's own, not the document's; the finished text is one step.
+# Ctrl+Z and Ctrl+Y are the typing's own, not the document's; the finished text is one step;
+# a double click with the selection tool types in it again and a click outside ends that.
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/interactive.bash"
 
@@ -42,6 +43,7 @@ xdotool key --delay 150 ctrl+z ctrl+y; sleep 0.3
 view_post 0x010F 0x65E5 0x800
 view_post 0x0102 0x672C 0
 sleep 0.5
+screenshot editor-text
 xdotool key Escape; sleep 0.5
 quick_save
 typed=$saved
@@ -73,6 +75,21 @@ keys ctrl+y
 clipboard_png "$scratch/redone.png"
 check "Ctrl+Y brings the text back as it was ($(pixel_diff "$scratch/redone.png" "$typed") pixels differ)" \
   test "$(pixel_diff "$scratch/redone.png" "$typed")" = 0
+
+# A double click with the selection tool types in the text again; a click outside ends it.
+keys v
+xdotool mousemove $((vl + 50)) $((vt + 35)) click --repeat 2 --delay 80 1; sleep 0.5
+xdotool key End; xdotool type --delay 120 "!!"; sleep 0.3
+xdotool mousemove $((vl + 200)) $((vt + 70)) click 1; sleep 0.5
+clipboard_png "$scratch/again.png"
+again=$(inked "$scratch/again.png" 240x90+0+0)
+IFS='x+' read -r aw ah ax ay <<<"${again:-0x0+0+0}"
+check "a double click with V and typing add to the text's end ($box, then $again)" \
+  test "$((ax - 1))" = "$bx" -a "$aw" -gt "$((bw + 4))"
+keys ctrl+z
+clipboard_png "$scratch/again-undone.png"
+check "  and the click outside ended it as one step: Ctrl+Z gives the text before it" \
+  test "$(pixel_diff "$scratch/again-undone.png" "$typed")" = 0
 
 qv_stop
 finish
