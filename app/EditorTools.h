@@ -54,8 +54,8 @@ public:
     void SetTextLayout(const AnnotationRenderer* layout) { textLayout = layout; }
     // The text tool's click: an empty box there, typed in from now on.
     void PlaceText(Annotations& shapes, D2D1_POINT_2F point);
-    // A double click with the selection tool: typing in the text shape under point again;
-    // false when there is none.
+    // A double click with the selection tool, or the text tool's click, on a text shape:
+    // typing in it again, the caret at point; false when point hits no text.
     bool EditTextAt(Annotations& shapes, D2D1_POINT_2F point, float tolerance);
     bool IsEditingText() const { return editedText != Annotations::NoShape; }
     int EditedText() const { return editedText; }

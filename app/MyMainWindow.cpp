@@ -497,6 +497,8 @@ void MyMainWindow::OnEditCommand(int id)
 template <class Operation>
 bool MyMainWindow::ReplaceImage(Operation operation)
 {
+    // A text being typed in is a step of the document it was typed on.
+    EndTextEdit();
     std::shared_ptr<ImageStore> next(CheckAlloc(new (std::nothrow) ImageStore));
     next->showCursor = document->showCursor;
     next->zoomIndex = document->zoomIndex;

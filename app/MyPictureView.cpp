@@ -89,8 +89,11 @@ bool MyPictureView::BeginEdit(HWND window, LPARAM position)
         return true;
     }
     if (tools->tool == EditorTools::TextTool) {
-        tools->PlaceText(*shapes, point);
-        editor->ShapesChanged(false);
+        // On a text it types in that text, elsewhere in a new box.
+        if (!tools->EditTextAt(*shapes, point, tolerance)) {
+            tools->PlaceText(*shapes, point);
+        }
+        TextEdited(false);
         return true;
     }
     if (!tools->Begin(*shapes, ImagePoint(GET_X_LPARAM(position), GET_Y_LPARAM(position)), tolerance)) {

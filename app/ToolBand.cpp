@@ -23,7 +23,8 @@ const struct {
     {EditorTools::Select, 0, IDS_TIP_SELECT},         {EditorTools::RectangleTool, 1, IDS_TIP_RECTANGLE},
     {EditorTools::EllipseTool, 2, IDS_TIP_ELLIPSE},   {EditorTools::LineTool, 3, IDS_TIP_LINE},
     {EditorTools::ArrowTool, 4, IDS_TIP_ARROW},       {EditorTools::PenTool, 5, IDS_TIP_PEN},
-    {EditorTools::MarkerTool, 6, IDS_TIP_MARKER},     {EditorTools::StepTool, 8, IDS_TIP_STEP},
+    {EditorTools::MarkerTool, 6, IDS_TIP_MARKER},     {EditorTools::TextTool, 7, IDS_TIP_TEXT},
+    {EditorTools::StepTool, 8, IDS_TIP_STEP},
     {EditorTools::BlackoutTool, 9, IDS_TIP_BLACKOUT}, {EditorTools::MosaicTool, 10, IDS_TIP_MOSAIC},
     {EditorTools::CropTool, 11, IDS_TIP_CROP},
 };

@@ -22,7 +22,8 @@ const struct {
 } kTools[] = {
     {ID_TOOL_SELECT, L"選択"},      {ID_TOOL_RECTANGLE, L"矩形"},   {ID_TOOL_ELLIPSE, L"楕円"},
     {ID_TOOL_LINE, L"直線"},        {ID_TOOL_ARROW, L"矢印"},       {ID_TOOL_PEN, L"ペン"},
-    {ID_TOOL_MARKER, L"マーカー"},  {ID_TOOL_STEP, L"番号"},        {ID_TOOL_BLACKOUT, L"塗りつぶし"},
+    {ID_TOOL_MARKER, L"マーカー"},  {ID_TOOL_TEXT, L"テキスト"},    {ID_TOOL_STEP, L"番号"},
+    {ID_TOOL_BLACKOUT, L"塗りつぶし"},
     {ID_TOOL_MOSAIC, L"モザイク"},  {ID_TOOL_CROP, L"切り抜き"},
 };
 
