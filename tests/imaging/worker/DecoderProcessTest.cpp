@@ -225,7 +225,10 @@ TEST(DecoderProcess, CrashedOrHungWorkerIsReplaced)
         const char* marker;
         HRESULT code;
     } cases[] = {{"QV-CRASH", QV_E_DECODER_CRASHED}, {"QV-HANG", QV_E_DECODER_TIMEOUT}};
-    DecoderProcess decoder(TestWorker, 2000);
+    // The limit counts the start of a new worker too, which takes over 2 s on a loaded machine
+    // of two cores.
+    const DWORD limit = 6000;
+    DecoderProcess decoder(TestWorker, limit);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.marker);
         ExpectSame(See([&] { return decoder.DecodeBytes(good.data(), good.size()); }), expected);
@@ -242,7 +245,7 @@ TEST(DecoderProcess, CrashedOrHungWorkerIsReplaced)
         EXPECT_NE(next, 0u);
         EXPECT_NE(next, first);
         if (c.code == QV_E_DECODER_TIMEOUT) {
-            EXPECT_GE(took, 2000u) << "ended only at the time limit";
+            EXPECT_GE(took, limit) << "ended only at the time limit";
         }
         ExpectSame(See([&] { return decoder.DecodeBytes(good.data(), good.size()); }), expected);
         EXPECT_EQ(decoder.WorkerId(), next);
