@@ -11,6 +11,7 @@
 #include "app/StatusText.h"
 #include "app/Warning.h"
 #include "capture/ElementFinder.h"
+#include "capture/RepaintWait.h"
 #include "capture/TargetWindow.h"
 #include "capture/WindowBounds.h"
 #include "foundation/Check.h"
@@ -833,9 +834,10 @@ void MyMainWindow::OnDropFiles(HDROP drop)
 void MyMainWindow::HideForGrab()
 {
     if (IsWindowVisible(hwnd)) {
+        // Until the screen has repainted without the window, a grab would still hold it.
+        RepaintWait repaint(hwnd);
         ::ShowWindow(hwnd, SW_HIDE);
-        // The screen repaints without the window.
-        Sleep(300);
+        repaint.Wait();
     }
 }
 

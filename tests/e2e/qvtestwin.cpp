@@ -4,6 +4,8 @@
 //                                  inverted pattern
 //   qvtestwin drops X Y W H TITLE  shows a window that takes dropped files; prints the first
 //                                  drop's file count and paths, then ends
+//   qvtestwin slow X Y W H TITLE   as show, but every paint first sleeps 150 ms (a window that
+//                                  is slow to repaint what was over it)
 //   qvtestwin exstyle TITLE        prints the extended style of that window in hex
 //   qvtestwin close TITLE          closes it
 //   qvtestwin topmost TITLE        makes it topmost
@@ -58,9 +60,14 @@
 
 #include "resources/resource.h"
 
+static bool slowPaint = false;
+
 static LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_PAINT) {
+        if (slowPaint) {
+            Sleep(150);
+        }
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
         RECT client;
@@ -310,7 +317,8 @@ int wmain(int argc, wchar_t** argv)
 {
     bool drops = argc >= 7 && lstrcmpW(argv[1], L"drops") == 0;
     bool nested = argc >= 7 && lstrcmpW(argv[1], L"nested") == 0;
-    if (drops || nested || (argc >= 7 && lstrcmpW(argv[1], L"show") == 0)) {
+    slowPaint = argc >= 7 && lstrcmpW(argv[1], L"slow") == 0;
+    if (drops || nested || slowPaint || (argc >= 7 && lstrcmpW(argv[1], L"show") == 0)) {
         WNDCLASSW windowClass = {};
         windowClass.lpfnWndProc = PatternProc;
         windowClass.hInstance = GetModuleHandleW(nullptr);
