@@ -17,6 +17,7 @@
 #include "foundation/Check.h"
 #include "imaging/ClipboardDib.h"
 #include "imaging/ComAttach.h"
+#include "framework/FrameBuffer.h"
 #include "framework/Monitor.h"
 #include "framework/PopMenu.h"
 #include "framework/ScrollableControl.h"
@@ -58,6 +59,9 @@ const struct {
     {ID_CAPTURE_ELEMENT, 5, IDS_TIP_ELEMENT},     {ID_CAPTURE_SCREEN, 6, IDS_TIP_SCREEN},
     {0, 0, 0},                                    {ID_VIEW_HIDE, 7, IDS_TIP_HIDE},
 };
+
+// Fires once after start-up: the overlay is made ready (the delays use timers 1 and 2).
+const UINT_PTR PrepareOverlayTimer = 3;
 
 // After a grab, also a failed one, the main window comes back.
 class ShowAfterGrab {
@@ -154,6 +158,9 @@ LRESULT MyMainWindow::OnCreate()
         Rect screen = VirtualScreenRect();
         overlay.Create(DComp2d::RendererExStyle(), overlayClass, L"", WS_POPUP, screen.left, screen.top, 0, 0);
         overlay.ownerWindow = hwnd;
+        // Once the window has been drawn (a timer comes after every paint), the overlay makes
+        // its surface, so that the first selection shows as quickly as the later ones.
+        SetTimer(hwnd, PrepareOverlayTimer, USER_TIMER_MINIMUM, nullptr);
         return 0;
     } catch (const Exception&) {
         return -1;
@@ -579,6 +586,11 @@ LRESULT MyMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
     case WM_TIMER:
+        if (wParam == PrepareOverlayTimer) {
+            KillTimer(window, wParam);
+            PrepareOverlay();
+            return 0;
+        }
         busy.OnTimer(window, wParam);
         return 0;
     case MyPictureView::CopySelectionMessage: {
@@ -841,17 +853,39 @@ void MyMainWindow::HideForGrab()
     }
 }
 
+void MyMainWindow::PrepareOverlay()
+{
+    try {
+        overlay.Prepare();
+    } catch (const Exception&) {
+        // The first start makes the surface itself, and a failure ends that selection.
+    }
+}
+
 void MyMainWindow::StartSelection(int mode)
 {
     Rect screen = VirtualScreenRect();
     overlay.Move(screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top);
     overlay.Send(CaptureMessage, static_cast<WPARAM>(mode), 0);
-    overlay.ShowWindow(SW_SHOW);
-    // Through the topmost band and back: on some window systems a window that was topmost for
-    // a grab stays above one that is merely shown, and would hide the overlay.
-    HWND window = overlay.GetHandle();
-    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // An overlay that shows the screen frozen takes its picture as it appears, and a region is
+    // taken from that picture: this window leaves the screen first.
+    const bool hidden = CaptureWindow::FreezesScreen() && IsWindowVisible(hwnd);
+    if (hidden) {
+        HideForGrab();
+    }
+    try {
+        overlay.ShowWindow(SW_SHOW);
+        // Through the topmost band and back: on some window systems a window that was topmost
+        // for a grab stays above one that is merely shown, and would hide the overlay.
+        HWND window = overlay.GetHandle();
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    } catch (const Exception&) {
+        if (hidden) {
+            Post(ShowAndRaiseMessage, 0);
+        }
+        throw;
+    }
 }
 
 void MyMainWindow::OnCaptureMessage(WPARAM phase)
@@ -869,8 +903,21 @@ void MyMainWindow::OnCaptureMessage(WPARAM phase)
         return;
     }
     ShowAfterGrab show(hwnd);
-    HideForGrab();
     HWND target = overlay.targetWindow;
+    const DComp2d::FrameBitmap* picture = overlay.Picture();
+    if (target == nullptr && overlay.GetMode() == 0 && delay.seconds == 0 && picture != nullptr) {
+        // The screen as the user saw it while selecting, which never held this window: no
+        // second hide and wait. The pointer was the overlay's, shown as the arrow it becomes.
+        if (ReplaceImage([&](ImageStore& next) {
+                next.CaptureFromPicture(picture->GetBits(), picture->GetStride(), picture->GetSize(),
+                                        overlay.PictureOrigin(), overlay.captureRect, overlay.releasePoint);
+            })) {
+            documentTitle = wstring();
+            Refresh();
+        }
+        return;
+    }
+    HideForGrab();
     bool captured = false;
     {
         // With a delay what is on the screen when the timer fires is taken as it is.

@@ -115,6 +115,7 @@ private:
     void OnCaptureMessage(WPARAM phase);
     void OnShow();
     void HideForGrab();
+    void PrepareOverlay();
 
     void SaveAs();
     void QuickSave();

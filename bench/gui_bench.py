@@ -8,6 +8,8 @@ DESK.png is what the screen shows (a picture in an X window over the whole scree
 timings, each the median of RUNS (the last of all their moves):
   start      `wine EXE` until the main window's toolbar is drawn
   hot key    Ctrl+F12 until the view shows the captured screen's top-left corner
+  overlay    the release of the region button until the veil shows at a screen corner away from
+             the main window: the first time in a run of the program, and once more
   region     mouse-up of a drag on the overlay until the view shows the region's corner
   selection  each move of a Ctrl+Shift drag over the view until the selection's tint reaches
              the pointer; the first move of a drag, which makes the drawing device, apart
@@ -107,6 +109,7 @@ def report(name, samples):
 def main():
     runs, exe, desk = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     starts, hotkeys, regions, first_moves, moves = [], [], [], [], []
+    first_overlays, later_overlays = [], []
     for _ in range(runs):
         # --- start: until the toolbar's first button is drawn over the desk.
         begin = time.monotonic()
@@ -145,8 +148,29 @@ def main():
         # shows the region's corner.
         button = run("wine", os.environ["QV_TESTWIN"], "button", "-", "Quorvane", "1111").split()
         if len(button) == 2:
-            click(int(button[0]), int(button[1]))
-            time.sleep(2.0)
+            # --- overlay: the region button until the veil shows at a corner away from the window,
+            # the first time in the run and once more after Escape.
+            corner = [(x, y) for x, y in ((5, 5), (1270, 5), (5, 790), (1270, 790))
+                      if not (wx - 2 <= x < wx + ww + 2 and wy - 2 <= y < wy + wh + 2)][0]
+            under = desk_pixels(desk, corner[0], corner[1], 1, 1)[0]
+            veil = [round(0.25 * ((under >> s) & 0xFF) + 191.25) for s in (16, 8, 0)]
+            veiled = lambda: (lambda p: p is not None and all(
+                abs(((p[0] >> s) & 0xFF) - v) <= 2 for s, v in zip((16, 8, 0), veil)))(pixels(corner[0], corner[1], 1, 1))
+            for series in (first_overlays, later_overlays):
+                run("xdotool", "mousemove", button[0], button[1])
+                time.sleep(0.3)
+                # The button acts when it is released; `xdotool click` itself sleeps between the two.
+                run("xdotool", "mousedown", "1")
+                time.sleep(0.2)
+                begin = time.monotonic()
+                run("xdotool", "mouseup", "1")
+                waited = wait_for(veiled, 10.0)
+                series.append(None if waited is None else time.monotonic() - begin)
+                time.sleep(0.5)
+                if series is first_overlays:
+                    run("xdotool", "key", "Escape")
+                    time.sleep(1.0)
+            time.sleep(1.0)
             run("xdotool", "mousemove", "300", "200")
             time.sleep(0.5)
             run("xdotool", "mousedown", "1")
@@ -189,6 +213,8 @@ def main():
         time.sleep(0.5)
     report("start -> main window drawn", starts)
     report("Ctrl+F12 -> image in the view", hotkeys)
+    report("toolbar -> overlay, first time", first_overlays)
+    report("toolbar -> overlay, again", later_overlays)
     report("region mouse-up -> image in the view", regions)
     report("selection: first move of a drag", first_moves)
     report("selection: later moves", moves)

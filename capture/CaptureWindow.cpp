@@ -4,6 +4,7 @@
 #include <vector>
 #include "capture/LabelFont.h"
 #include "capture/WindowBounds.h"
+#include "framework/FrameBuffer.h"
 #include "foundation/Check.h"
 #include "foundation/ComUnknownPtr.h"
 #include "foundation/wstring.h"
@@ -83,6 +84,7 @@ CaptureWindow::CaptureWindow()
       targetWindow(nullptr),
       virtualScreen(VirtualScreenRect),
       rendererAttached(false),
+      pictureTaken(false),
       selecting(false),
       mode(0),
       dragging(false),
@@ -132,6 +134,43 @@ void CaptureWindow::AttachSurface()
     drawnValid = false;
 }
 
+bool CaptureWindow::FreezesScreen()
+{
+    return !DComp2d::CompositionAvailable();
+}
+
+const DComp2d::FrameBitmap* CaptureWindow::Picture() const
+{
+    return pictureTaken ? ScreenPicture() : nullptr;
+}
+
+void CaptureWindow::AttachScreenSurface()
+{
+    const Rect screen = virtualScreen();
+    const Size size(screen.right - screen.left, screen.bottom - screen.top);
+    Attach(LiveHandle(), size, 1.0f, 1.0f);
+    rendererAttached = true;
+    attachedSize = size;
+    drawnValid = false;
+}
+
+void CaptureWindow::Prepare()
+{
+    if (rendererAttached || selecting) {
+        return;
+    }
+    AttachScreenSurface();
+    // A frame with a label brings up the drawing target and the text's font; the frame a
+    // start expects (the veil alone) is drawn over it.
+    const Rect screen = virtualScreen();
+    mode = 0;
+    captureRect = Rect(screen.left, screen.top, screen.left + 200, screen.top + 60);
+    Redraw();
+    captureRect = Rect();
+    drawnValid = false;
+    Redraw();
+}
+
 void CaptureWindow::Start(int newMode)
 {
     // The surface follows the window, which the owner has just placed over the virtual
@@ -139,6 +178,10 @@ void CaptureWindow::Start(int newMode)
     if (!rendererAttached || GetClientRect().GetSize() != attachedSize) {
         AttachSurface();
     }
+    pictureTaken = !IsVisible();
+    RECT placed = {0, 0, 0, 0};
+    ::GetWindowRect(hwnd, &placed);
+    pictureOrigin = Point(placed.left, placed.top);
     mode = newMode;
     if (mode == 1 || mode == 2) {
         finder.SetNotifyWindow(LiveHandle());
@@ -326,6 +369,7 @@ LRESULT CaptureWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
     case WM_LBUTTONUP:
         if (mode == 0 && dragging) {
+            releasePoint = CursorPosition();
             ReleaseCapture();
             dragging = false;
             SendMessageW(window, FinishMessage, 0, 0);

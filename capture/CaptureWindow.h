@@ -47,6 +47,21 @@ public:
     // Window and element modes: the top-level window of the result; null in region mode.
     HWND targetWindow;
 
+    // Region mode: the pointer's position when the button was released.
+    Point releasePoint;
+
+    // Whether the overlay shows the screen frozen: a picture of it taken as the overlay
+    // appears, the veil drawn over that. Elsewhere the live screen shows through.
+    static bool FreezesScreen();
+    // Where it does: the picture shown during the last selection, its first pixel at
+    // PictureOrigin() of the virtual screen; null where none was taken for it.
+    const DComp2d::FrameBitmap* Picture() const;
+    Point PictureOrigin() const { return pictureOrigin; }
+    // Makes what a selection needs (the surface at the virtual screen's size and its drawing
+    // target, the label's text drawn once) before the first start, which is then as quick as
+    // the later ones. Does nothing once made.
+    void Prepare();
+
     int GetMode() const { return mode; }
     // Whether a selection is under way: from the start to its end.
     bool IsSelecting() const { return selecting; }
@@ -67,7 +82,14 @@ private:
     // Renders the frame again: only where it differs from the frame drawn last.
     void Redraw();
 
+    // A surface of the virtual screen's size for the hidden window.
+    void AttachScreenSurface();
+
     bool rendererAttached;
+    // The window's position at the start, and whether it was hidden then (the picture is of
+    // this selection).
+    Point pictureOrigin;
+    bool pictureTaken;
     Size attachedSize;
     bool selecting;
     int mode;

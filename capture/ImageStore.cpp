@@ -209,6 +209,28 @@ bool ImageStore::Capture(int x, int y, int width, int height)
     return bitmap != nullptr;
 }
 
+bool ImageStore::CaptureFromPicture(const BYTE* pixels, LONG stride, const Size& size, const Point& origin,
+                                    const Rect& rect, const Point& pointer)
+{
+    Clear();
+    if (rect.right <= rect.left || rect.bottom <= rect.top) {
+        return false;
+    }
+    cursorPosition = Point(pointer.x - rect.left, pointer.y - rect.top);
+    cursor = LoadCursorW(nullptr, IDC_ARROW);
+    try {
+        Rect part(rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y);
+        ScreenShot shot(true);
+        Adopt(shot.FromPicture(pixels, stride, size, part));
+    } catch (const Exception&) {
+        // Reported by the result alone: the document stays empty.
+    }
+    if (bitmap == nullptr) {
+        cursor = nullptr;
+    }
+    return bitmap != nullptr;
+}
+
 IWICBitmapSource* ImageStore::Compose(bool applyZoom, const Rect* crop)
 {
     if (bitmap == nullptr) {

@@ -30,6 +30,12 @@ public:
     // document is empty afterwards unless this returns true; an empty rectangle or a failed
     // grab gives false.
     bool Capture(int x, int y, int width, int height);
+    // The same from a picture of the screen taken earlier (top-down 32-bit rows, stride bytes
+    // apart, size large, its first pixel at the virtual-screen point origin): the rectangle
+    // (virtual-screen pixels, right and bottom exclusive) as a grab then would have given it,
+    // with the standard arrow at pointer (virtual-screen pixels) as the pointer.
+    bool CaptureFromPicture(const BYTE* pixels, LONG stride, const Size& size, const Point& origin,
+                            const Rect& rect, const Point& pointer);
 
     // The image as shown, saved, copied or printed: with the pointer and the shapes drawn in
     // (into a copy), cut to crop (image pixels, right and bottom exclusive) and, with applyZoom, scaled by the

@@ -400,9 +400,14 @@ void FrameBuffer::GrabBackdrop(const WINDOWPOS& position)
         return;  // shown over black
     }
     HDC screen = GetDC(nullptr);
+    const BOOL copied = screen != nullptr &&
+                        BitBlt(backdrop.GetDC(), 0, 0, width, height, screen, x, y, SRCCOPY | CAPTUREBLT);
     if (screen != nullptr) {
-        BitBlt(backdrop.GetDC(), 0, 0, width, height, screen, x, y, SRCCOPY | CAPTUREBLT);
         ReleaseDC(nullptr, screen);
+    }
+    if (!copied) {
+        // Never an earlier screen's picture: shown over black.
+        backdrop.Destroy();
     }
 }
 

@@ -87,6 +87,9 @@ public:
     // The scaled frame's pixel shown at the window's client origin; the window's pixels move
     // with it and only what comes into view is painted.
     void SetOrigin(const Point& origin);
+    // A top-level window's backdrop: the screen under its client area as it was just before
+    // the window was last shown; empty (no bits) until then.
+    const FrameBitmap& Backdrop() const { return backdrop; }
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam,

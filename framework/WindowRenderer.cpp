@@ -177,6 +177,14 @@ void WindowRenderer::Detach()
     frameBuffer = nullptr;
 }
 
+const FrameBitmap* WindowRenderer::ScreenPicture() const
+{
+    if (frameBuffer == nullptr || frameBuffer->Backdrop().GetBits() == nullptr) {
+        return nullptr;
+    }
+    return &frameBuffer->Backdrop();
+}
+
 void WindowRenderer::Attach(HWND window, const Size& size, float scaleX, float scaleY)
 {
     Detach();

@@ -12,6 +12,7 @@ struct IDCompositionScaleTransform;
 namespace DComp2d {
 
 class FrameBuffer;
+class FrameBitmap;
 
 // How a system answers the composition path: S_OK when a composition device and a swap chain
 // for composition can be made, else the failing call's HRESULT (E_NOTIMPL where the system
@@ -80,6 +81,10 @@ public:
     // window smaller than the scaled surface shows the part from there on. Exception as
     // SetScale.
     void SetOrigin(const Point& origin);
+    // Where the program composes a top-level window's frame itself: the picture of the screen
+    // under the window taken as it was last shown, which the frame is drawn over; null where
+    // the compositor shows the live screen, or before the window was shown.
+    const FrameBitmap* ScreenPicture() const;
 
 protected:
     IDXGISwapChain1* swapChain;

@@ -157,3 +157,36 @@ IWICBitmapSource* ScreenShot::Capture(const Rect& rect)
     const WICRect area = {rect.left, rect.top, rect.right, rect.bottom};
     return WIC::CreateClipper(surface.Get(), area);
 }
+
+IWICBitmap* ScreenShot::FromPicture(const BYTE* pixels, LONG stride, const Size& size, const Rect& rect)
+{
+    if (pixels == nullptr || rect.left < 0 || rect.top < 0 || rect.right > size.cx || rect.bottom > size.cy ||
+        rect.right <= rect.left || rect.bottom <= rect.top) {
+        throw Exception(static_cast<DWORD>(E_INVALIDARG));
+    }
+    const UINT width = UINT(rect.right - rect.left);
+    const UINT height = UINT(rect.bottom - rect.top);
+    ComPtr<IWICBitmap> bitmap;
+    AttachNew(bitmap, WIC::CreateBitmap(width, height, GUID_WICPixelFormat32bppPBGRA));
+    {
+        const WICRect all = {0, 0, INT(width), INT(height)};
+        ComPtr<IWICBitmapLock> lock;
+        CheckHr(bitmap->Lock(&all, WICBitmapLockWrite, &lock));
+        UINT bytes = 0;
+        BYTE* out = nullptr;
+        UINT outStride = 0;
+        CheckHr(lock->GetDataPointer(&bytes, &out));
+        CheckHr(lock->GetStride(&outStride));
+        for (UINT y = 0; y < height; ++y) {
+            const UINT32* from = reinterpret_cast<const UINT32*>(pixels + (rect.top + LONG(y)) * stride) + rect.left;
+            UINT32* to = reinterpret_cast<UINT32*>(out + y * outStride);
+            // GDI does not write the alpha byte: every pixel is made opaque, as in a grab.
+            for (UINT x = 0; x < width; ++x) {
+                to[x] = from[x] | 0xFF000000u;
+            }
+        }
+    }
+    const SizeF dpi = useRawDpi ? PrimaryRawDpi() : PrimaryEffectiveDpi();
+    CheckHr(bitmap->SetResolution(static_cast<double>(dpi.width), static_cast<double>(dpi.height)));
+    return bitmap.Detach();
+}

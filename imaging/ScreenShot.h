@@ -20,6 +20,11 @@ public:
     // wholly inside the surface raises. The result is a clipper over a fresh whole-surface
     // grab, which it keeps alive.
     IWICBitmapSource* Capture(const Rect& rect);
+    // The rectangle (left, top, right, bottom, right and bottom exclusive) of a picture of the
+    // screen taken earlier: top-down 32-bit rows of size.cx pixels, stride bytes apart. Made
+    // as a grab of the screen would be: opaque, with the same resolution. Exception
+    // E_INVALIDARG when the rectangle is empty or not wholly inside the picture.
+    IWICBitmap* FromPicture(const BYTE* pixels, LONG stride, const Size& size, const Rect& rect);
 
     bool useRawDpi;
 };

@@ -304,6 +304,39 @@ TEST_F(CaptureWindowTest, ADragShowsWhatAWholeRepaintShowsAtEveryStep)
     ExpectScreenIsAWholeRepaint("right button");
 }
 
+// Prepared before its first start (its warm-up frame carries a label), the overlay shows the
+// frames of one that was not; where it shows the screen frozen, it keeps the picture of the
+// screen it showed, for a region to be taken from.
+TEST_F(CaptureWindowTest, APreparedOverlayShowsTheSameFramesAndKeepsThePictureItShowed)
+{
+    overlay.Prepare();
+    StartOverlay(0);
+    ExpectScreenIsAWholeRepaint("shown after preparing");
+    MouseTo(300, 200, WM_LBUTTONDOWN);
+    MouseTo(520, 410);
+    ExpectScreenIsAWholeRepaint("dragged");
+    MouseTo(520, 410, WM_LBUTTONUP);
+    EXPECT_FALSE(overlay.IsVisible());
+    EXPECT_EQ(overlay.releasePoint, Point(520, 410));
+    const DComp2d::FrameBitmap* picture = overlay.Picture();
+    if (!CaptureWindow::FreezesScreen()) {
+        EXPECT_EQ(picture, nullptr);
+        return;
+    }
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(overlay.PictureOrigin(), Point(screen.left, screen.top));
+    ASSERT_EQ(picture->GetSize(), backdrop.size);
+    int differing = 0;
+    for (LONG y = 0; y < backdrop.size.cy; ++y) {
+        for (LONG x = 0; x < backdrop.size.cx; ++x) {
+            const BYTE* want = backdrop.At(x, y);
+            const BYTE* got = picture->GetBits() + y * picture->GetStride() + x * 4;
+            differing += (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels of the picture differ from the screen shown below the overlay";
+}
+
 TEST_F(CaptureWindowTest, MovingBetweenWindowsShowsWhatAWholeRepaintShows)
 {
     // A small window in front of a large one, and one apart.

@@ -226,6 +226,45 @@ TEST(ScreenShot, RectanglePastAnyEdgeRaises)
     }
 }
 
+// A picture taken earlier (GDI leaves the alpha byte 0): its rectangle as a grab gives it.
+TEST(ScreenShot, PicturePartIsOpaqueAtTheMonitorsDpiAndRefusesWhatLeavesIt)
+{
+    Image picture = NoiseImage(30, 20, 5);
+    for (auto& pixel : picture.pixels) {
+        pixel &= 0x00FFFFFF;
+    }
+    const BYTE* bits = reinterpret_cast<const BYTE*>(picture.pixels.data());
+    ScreenShot shot;
+    ComPtr<IWICBitmap> part;
+    AttachNew(part, shot.FromPicture(bits, 30 * 4, Size(30, 20), Rect(7, 3, 30, 20)));
+    const Image got = FromSource(part.Get());
+    ASSERT_EQ(got.width, 23u);
+    ASSERT_EQ(got.height, 17u);
+    for (UINT y = 0; y < got.height; ++y) {
+        for (UINT x = 0; x < got.width; ++x) {
+            ASSERT_EQ(got.at(x, y), picture.at(x + 7, y + 3) | 0xFF000000u) << x << "," << y;
+        }
+    }
+    double dpiX = 0, dpiY = 0;
+    ASSERT_EQ(part->GetResolution(&dpiX, &dpiY), S_OK);
+    EXPECT_EQ(dpiX, double(PrimaryRawDpi().width));
+    EXPECT_EQ(dpiY, double(PrimaryRawDpi().height));
+
+    const struct {
+        const char* what;
+        Rect rect;  // left, top, right, bottom
+    } refused[] = {
+        {"past the right", Rect(20, 0, 31, 10)}, {"past the bottom", Rect(0, 10, 10, 21)},
+        {"left of it", Rect(-1, 0, 10, 10)},     {"above it", Rect(0, -1, 10, 10)},
+        {"empty", Rect(5, 5, 5, 9)},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const DWORD code = CodeOf([&] { shot.FromPicture(bits, 30 * 4, Size(30, 20), c.rect)->Release(); });
+        EXPECT_EQ(code, DWORD(E_INVALIDARG)) << std::hex << code;
+    }
+}
+
 TEST(GdiRenderTarget, GdiDrawsIntoTheBitmap)
 {
     ComPtr<IWICBitmap> bitmap;
