@@ -24,7 +24,8 @@ other="24 x 18 (96 dpi)"
 workers() {
   local p
   for p in $(pgrep -f -- '--decode-worker' || true); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"
+    # Another checkout's worker, last in the list, must not make the function fail.
+    if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then echo "$p"; fi
   done
 }
 one_worker() { [ "$(workers | wc -l)" -eq 1 ]; }
