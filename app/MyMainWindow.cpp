@@ -158,9 +158,11 @@ LRESULT MyMainWindow::OnCreate()
         Rect screen = VirtualScreenRect();
         overlay.Create(DComp2d::RendererExStyle(), overlayClass, L"", WS_POPUP, screen.left, screen.top, 0, 0);
         overlay.ownerWindow = hwnd;
-        // Once the window has been drawn (a timer comes after every paint), the overlay makes
-        // its surface, so that the first selection shows as quickly as the later ones.
-        SetTimer(hwnd, PrepareOverlayTimer, USER_TIMER_MINIMUM, nullptr);
+        // Once the window has been drawn and shown (a timer comes after every paint, and its
+        // second tick after the thread has waited for messages once, when some systems put the
+        // drawn window on the screen), the overlay makes its surface, so that the first
+        // selection shows as quickly as the later ones.
+        SetTimer(hwnd, PrepareOverlayTimer, 150, nullptr);
         return 0;
     } catch (const Exception&) {
         return -1;
@@ -587,8 +589,10 @@ LRESULT MyMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_TIMER:
         if (wParam == PrepareOverlayTimer) {
-            KillTimer(window, wParam);
-            PrepareOverlay();
+            if (++prepareTicks >= 2) {
+                KillTimer(window, wParam);
+                PrepareOverlay();
+            }
             return 0;
         }
         busy.OnTimer(window, wParam);

@@ -116,6 +116,8 @@ private:
     void OnShow();
     void HideForGrab();
     void PrepareOverlay();
+    // Ticks of the start-up timer that prepares the overlay.
+    int prepareTicks = 0;
 
     void SaveAs();
     void QuickSave();
