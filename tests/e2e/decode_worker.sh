@@ -27,8 +27,6 @@ workers() {
     # Another checkout's worker, last in the list, must not make the function fail.
     if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then echo "$p"; fi
   done
-  # A worker of another prefix listed last is no failure.
-  return 0
 }
 one_worker() { [ "$(workers | wc -l)" -eq 1 ]; }
 # One worker, and the same one a moment later: a process that Wine is still starting may show
