@@ -21,6 +21,12 @@ Print::~Print() = default;
 
 void Print::Run(int unitMode)
 {
+    Xps::Ref<Xps::Package> package(MakePackage(unitMode));
+    XpsPrinter(jobName).Print(package.get(), dialog->GetPrinterName());
+}
+
+Xps::Package* Print::MakePackage(int unitMode)
+{
     PageLayout layout(SizeF(dialog->pageWidth, dialog->pageHeight));
     ComRef<IStream> ticket(dialog->GetPrintTicket(0));
 
@@ -31,7 +37,6 @@ void Print::Run(int unitMode)
         unitMode, SizeF(static_cast<float>(pixels.cx), static_cast<float>(pixels.cy)), PrimaryRawDpi(),
         SizeF(physical.width, physical.height)));
 
-    Xps::Ref<Xps::Package> package(XpsDocument::BuildPackage(
-        layout, ticket.get(), image.get(), Xps::RectF{0, 0, physical.width, physical.height}, imageSize));
-    XpsPrinter(jobName).Print(package.get(), dialog->GetPrinterName());
+    return XpsDocument::BuildPackage(layout, ticket.get(), image.get(), Xps::RectF{0, 0, physical.width, physical.height},
+                                     imageSize);
 }

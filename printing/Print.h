@@ -3,6 +3,7 @@
 #include "capture/ImageStore.h"
 #include "foundation/wstring.h"
 #include "printing/PrintDialog.h"
+#include "printing/XpsObjects.h"
 
 // One print job: the document's image on one page of the dialog's printer, inside 20 mm
 // margins, sized by the view's unit mode and only ever shrunk to fit.
@@ -19,6 +20,9 @@ public:
     // Prints the document once. unitMode: 0 millimetres, 3 pixels, 4 pixels at 96 dpi,
     // 5 pixels at 72 dpi; anything else counts as 3.
     void Run(int unitMode);
+    // The one-page package Run hands to the printer, built from the document as it is now
+    // (a new reference owned by the caller).
+    Xps::Package* MakePackage(int unitMode);
 
 private:
     std::unique_ptr<PrintDialog> ownDialog;
