@@ -6,6 +6,10 @@
 //                                  drop's file count and paths, then ends
 //   qvtestwin slow X Y W H TITLE   as show, but every paint first sleeps 150 ms (a window that
 //                                  is slow to repaint what was over it)
+//   qvtestwin typing X Y W H TITLE shows a pale window that draws the text typed into it
+//                                  (Backspace takes the last letter away) under the label
+//                                  "Password:", and keeps the text in a hidden child for
+//                                  `texts` to read
 //   qvtestwin exstyle TITLE        prints the extended style of that window in hex
 //   qvtestwin close TITLE          closes it
 //   qvtestwin topmost TITLE        makes it topmost
@@ -103,6 +107,60 @@ static LRESULT CALLBACK PatternProc(HWND window, UINT message, WPARAM wParam, LP
     }
     if (message == WM_APP) {
         Sleep(static_cast<DWORD>(wParam) * 1000);
+        return 0;
+    }
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The typing window's text, drawn in a face and size of its own, and mirrored in a hidden child.
+static wchar_t typed[256];
+static HWND typedMirror;
+
+static LRESULT CALLBACK TypingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CHAR) {
+        int length = lstrlenW(typed);
+        if (wParam == VK_BACK && length > 0) {
+            typed[length - 1] = L'\0';
+        } else if (wParam >= L' ' && length + 1 < 256) {
+            typed[length] = static_cast<wchar_t>(wParam);
+            typed[length + 1] = L'\0';
+        }
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        SetWindowTextW(typedMirror, typed);
+        return 0;
+    }
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        RECT client;
+        GetClientRect(window, &client);
+        // A pale gradient, so that what covers the text takes colours from around it.
+        for (int y = 0; y < client.bottom; y += 4) {
+            for (int x = 0; x < client.right; x += 4) {
+                RECT cell = {x, y, x + 4, y + 4};
+                HBRUSH brush = CreateSolidBrush(RGB(170 + x * 85 / (client.right + 1), 205 + y * 50 / (client.bottom + 1),
+                                                    255 - x * 110 / (client.right + 1)));
+                FillRect(dc, &cell, brush);
+                DeleteObject(brush);
+            }
+        }
+        HFONT font = CreateFontW(-24, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"DejaVu Sans");
+        HGDIOBJ old = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(96, 96, 96));
+        TextOutW(dc, 12, 8, L"Password:", 9);
+        SetTextColor(dc, RGB(0, 0, 0));
+        TextOutW(dc, 12, 46, typed, lstrlenW(typed));
+        SelectObject(dc, old);
+        DeleteObject(font);
+        EndPaint(window, &paint);
         return 0;
     }
     if (message == WM_DESTROY) {
@@ -339,6 +397,31 @@ int wmain(int argc, wchar_t** argv)
         UpdateWindow(window);
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            DispatchMessageW(&msg);
+        }
+        return 0;
+    }
+    if (argc >= 7 && lstrcmpW(argv[1], L"typing") == 0) {
+        // The pattern window's class, so that `close` and `inspect` find it by its title.
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = TypingProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"QvTestPattern";
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        RegisterClassW(&windowClass);
+        HWND window = CreateWindowExW(0, L"QvTestPattern", argv[6], WS_POPUP | WS_SYSMENU | WS_VISIBLE, _wtoi(argv[2]),
+                                      _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]), nullptr, nullptr,
+                                      windowClass.hInstance, nullptr);
+        if (window == nullptr) {
+            return 2;
+        }
+        typedMirror = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 0, 0, window, reinterpret_cast<HMENU>(1),
+                                      windowClass.hInstance, nullptr);
+        SetForegroundWindow(window);
+        UpdateWindow(window);
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
         return 0;
