@@ -97,4 +97,14 @@ colours=$(convert "$first" -crop 308x44+6+40 +repage -unique-colors -format '%w'
 check "  with a mosaic of more than one colour ($colours)" test "$colours" -gt 1
 
 qv_stop
+# The program's processes end a moment after its window (the decode worker last): the next
+# script must not find them.
+qv_gone() {
+  local p
+  for p in $(pgrep -f 'quorvane\.exe' || true); do
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && return 1
+  done
+  return 0
+}
+check "the program and its decode worker have ended" wait_until 60 qv_gone
 finish
