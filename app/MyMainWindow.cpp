@@ -158,11 +158,11 @@ LRESULT MyMainWindow::OnCreate()
         Rect screen = VirtualScreenRect();
         overlay.Create(DComp2d::RendererExStyle(), overlayClass, L"", WS_POPUP, screen.left, screen.top, 0, 0);
         overlay.ownerWindow = hwnd;
-        // Once the window has been drawn and shown (a timer comes after every paint, and its
-        // second tick after the thread has waited for messages once, when some systems put the
-        // drawn window on the screen), the overlay makes its surface, so that the first
-        // selection shows as quickly as the later ones.
-        SetTimer(hwnd, PrepareOverlayTimer, 150, nullptr);
+        // About a second after start-up, once the window has been drawn and shown (a timer comes
+        // after every paint, and its second tick after the thread has waited for messages, when
+        // some systems put the drawn window on the screen), the overlay makes its surface, so
+        // that the first selection shows as quickly as the later ones.
+        SetTimer(hwnd, PrepareOverlayTimer, 500, nullptr);
         return 0;
     } catch (const Exception&) {
         return -1;
