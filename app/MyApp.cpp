@@ -1,8 +1,10 @@
 #include "app/MyApp.h"
+#include <commctrl.h>
 #include <d2d1.h>
 #include "app/ApplicationInfo.h"
 #include "app/ConsoleMessage.h"
 #include "app/MyMainWindow.h"
+#include "app/OleSession.h"
 #include "app/QCapture.h"
 #include "app/RemoteCommand.h"
 #include "foundation/Check.h"
@@ -97,13 +99,22 @@ int MyApp::Run(const wstringArray& arguments)
             return 1;
         }
     } else if (arguments.count() > 0) {
+        // OLE outlives the capture's document; it starts only when there is something to do.
+        OleSession ole;
         QCapture capture;
-        int result = capture.Parse(arguments) ? capture.Run() : 1;
+        int result = 1;
+        if (capture.Parse(arguments)) {
+            if (!ole.Start()) {
+                return -1;
+            }
+            result = capture.Run();
+        }
         if (!capture.message.isEmpty()) {
             WriteConsoleLine(applicationName + L": " + capture.message);
         }
         return result;
     }
+    OleSession ole;
     try {
         // The main window's class; a second start registers it too, as it stays unused there.
         WindowClass mainClass;
@@ -111,6 +122,11 @@ int MyApp::Run(const wstringArray& arguments)
         if (alreadyRunning && remoteKind == RemoteCommand::None) {
             BringRunningCopyForward(applicationName);
             return 0;
+        }
+        // What only the windows need, started once it is sure that this process shows them.
+        INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};
+        if (!ole.Start() || !InitCommonControlsEx(&controls)) {
+            return -1;
         }
         Rect rect = InitialMainWindowRect();
         // Dropped and pasted files are decoded in a worker process of this same program, so

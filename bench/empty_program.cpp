@@ -1,8 +1,18 @@
-// The floor of every start of a Wine program: built with the program's toolchain and link
-// options as a window-less GUI exe, it loads only what any such exe loads and ends at once.
+// The floors of every start of a Wine program, built with the program's toolchain and link
+// options as window-less GUI exes that end at once:
+//   empty_program    loads only what any such exe loads;
+//   user32_program   also loads user32, as the program's string type and resource texts do
+//                    (CharNextW, LoadStringW) in every run, even one that does nothing.
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
 {
+#ifdef QV_LOADS_USER32
+    wchar_t text[16];
+    LoadStringW(instance, 1, text, 16);
+    CharNextW(L"x");
+#else
+    (void)instance;
+#endif
     return 0;
 }

@@ -1,6 +1,4 @@
 #include <windows.h>
-#include <commctrl.h>
-#include <ole2.h>
 #include <stdlib.h>
 #include <memory>
 #include <new>
@@ -9,20 +7,6 @@
 #include "foundation/Check.h"
 
 namespace {
-
-// The common-control classes are wanted by every window of the process, so they are
-// registered before the entry point runs; without them the program cannot start.
-struct CommonControlsInit {
-    CommonControlsInit()
-    {
-        INITCOMMONCONTROLSEX init = {};
-        init.dwSize = sizeof(init);
-        init.dwICC = 0xFF;
-        if (!InitCommonControlsEx(&init)) {
-            ExitProcess(static_cast<UINT>(-1));
-        }
-    }
-} commonControlsInit;
 
 int RunApplication()
 {
@@ -44,12 +28,10 @@ int RunApplication()
 }  // namespace
 
 // Exit codes: what the run mode returns (0 success, 1 quick-capture failure), -1 when the
-// start itself fails.
+// start itself fails. OLE and the common controls are started by the run modes that use them
+// (OleSession), so that a start with nothing to do loads neither.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
 {
-    if (FAILED(OleInitialize(nullptr))) {
-        return -1;
-    }
     int exitCode = -1;
     try {
         // A decode worker started by the program itself is not a start of the program.
@@ -62,6 +44,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
         exitCode = -1;
     }
     Application::current = nullptr;
-    OleUninitialize();
     return exitCode;
 }
