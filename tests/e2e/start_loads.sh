@@ -7,13 +7,17 @@
 source "$(dirname "$0")/lib.bash"
 
 # loads ARGS...: runs the program with ARGS in $work; sets rc, and modules to the file names
-# of the modules it loaded, lower case, one a line.
+# of the modules its process loaded, lower case, one a line. The trace names the process of
+# each line: Wine's own processes, started with the first program of a server, are left out.
 loads() {
   set +e
-  (cd "$work" && WINEDEBUG=+loaddll timeout 120 wine "$exe" "$@" >/dev/null 2>"$scratch/trace")
+  (cd "$work" && WINEDEBUG=+pid,+loaddll timeout 120 wine "$exe" "$@" >/dev/null 2>"$scratch/trace")
   rc=$?
   set -e
-  modules=$(grep -o 'Loaded L"[^"]*"' "$scratch/trace" | sed 's/.*\\//; s/"$//' | tr 'A-Z' 'a-z' | sort -u)
+  local pid
+  pid=$(grep -i 'Loaded L"[^"]*quorvane\.exe"' "$scratch/trace" | head -1 | cut -d: -f1)
+  modules=$(grep "^${pid:-none}:" "$scratch/trace" | grep -o 'Loaded L"[^"]*"' | sed 's/.*\\//; s/"$//' |
+    tr 'A-Z' 'a-z' | sort -u)
 }
 # none_of NAME...: none of the modules NAME was loaded.
 none_of() {
