@@ -143,6 +143,8 @@ LRESULT MyMainWindow::OnCreate()
         }
         document->ShareDrawing(drawing);
         tools.SetTextLayout(drawing.get());
+        // The view draws the shapes over the image itself, so a drag redraws only what changed.
+        view.SetDrawing(drawing.get());
         history.Record(document->Snapshot());
 
         AddHotKey(1, MOD_CONTROL, VK_F11);
@@ -393,12 +395,18 @@ void MyMainWindow::Layout(WPARAM type, int width, int height)
 void MyMainWindow::Refresh()
 {
     Microsoft::WRL::ComPtr<IWICBitmapSource> image;
-    AttachNew(image, document->Compose(false, nullptr));
+    AttachNew(image, view.DrawsShapes() ? document->ComposeUnderDrawings() : document->Compose(false, nullptr));
     if (image == nullptr) {
         statusBar.SetText(0, L"", SBT_NOBORDERS);
+        view.ShapesDrawn();
     } else {
         float zoom = static_cast<float>(document->zoomFactors[document->zoomIndex]);
-        view.SetImage(image.Get(), SizeF(zoom, zoom));
+        if (view.DrawsShapes() && view.Shows(image.Get(), SizeF(zoom, zoom)) && view.RedrawShapes()) {
+            // The frame holds the image already: only where the shapes changed is drawn again.
+        } else {
+            view.SetImage(image.Get(), SizeF(zoom, zoom));
+            view.ShapesDrawn();
+        }
         statusBar.SetText(0, StatusText::ImageSize(document->GetImageSize(), UnitMode(), document->GetResolution(),
                                                    document->GetResolutionText())
                                  .c_str());
@@ -444,7 +452,8 @@ void MyMainWindow::ShapesChanged(bool finished)
 {
     if (finished) {
         RecordStep();
-    } else {
+    } else if (!view.DrawsShapes() || !view.RedrawShapes()) {
+        // A redaction changes the image under the shapes.
         Refresh();
     }
 }
@@ -454,6 +463,11 @@ void MyMainWindow::EndTextEdit()
     if (tools.IsEditingText()) {
         ShapesChanged(tools.EndText(document->shapes));
     }
+}
+
+const Annotations* MyMainWindow::ShownShapes()
+{
+    return document->IsEmpty() ? nullptr : &document->shapes;
 }
 
 void MyMainWindow::ApplyCrop(const Rect& crop)

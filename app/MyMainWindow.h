@@ -84,6 +84,7 @@ public:
     void EndTextEdit() override;
     void ApplyCrop(const Rect& crop) override;
     void ChooseTool(int tool) override;
+    const Annotations* ShownShapes() override;
 
 private:
     LRESULT OnCreate();

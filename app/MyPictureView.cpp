@@ -1,5 +1,6 @@
 #include "app/MyPictureView.h"
 #include <algorithm>
+#include <cmath>
 #include <vector>
 #include <windowsx.h>
 #include <imm.h>
@@ -41,9 +42,97 @@ void AddDifference(std::vector<RECT>& parts, const RECT& a, const RECT& b)
 }
 
 
+bool IsRedaction(const Shape& shape)
+{
+    return shape.kind == ShapeKind::Blackout || shape.kind == ShapeKind::Mosaic;
+}
+
+// Where the shapes drawn differ between before and after, in image pixels: for each shape
+// that changed, what it painted and what it paints (one box when they meet). False when a
+// redaction is among them.
+bool ChangedParts(const Annotations& before, const Annotations& after, std::vector<RECT>& parts)
+{
+    const int count = std::max(before.Count(), after.Count());
+    for (int i = 0; i < count; ++i) {
+        const Shape* was = i < before.Count() ? &before.At(i) : nullptr;
+        const Shape* is = i < after.Count() ? &after.At(i) : nullptr;
+        if (was != nullptr && is != nullptr && *was == *is) {
+            continue;
+        }
+        if ((was != nullptr && IsRedaction(*was)) || (is != nullptr && IsRedaction(*is))) {
+            return false;
+        }
+        RECT old = was != nullptr ? was->PaintedBounds() : RECT{0, 0, 0, 0};
+        RECT now = is != nullptr ? is->PaintedBounds() : RECT{0, 0, 0, 0};
+        RECT common;
+        if (IntersectRect(&common, &old, &now)) {
+            UnionRect(&old, &old, &now);
+            SetRectEmpty(&now);
+        }
+        for (const RECT& part : {old, now}) {
+            if (!IsRectEmpty(&part)) {
+                parts.push_back(part);
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 MyPictureView::~MyPictureView() = default;
+
+const Annotations* MyPictureView::ShownShapes() const
+{
+    return DrawsShapes() ? editor->ShownShapes() : nullptr;
+}
+
+bool MyPictureView::RedrawShapes()
+{
+    const Annotations* shown = ShownShapes();
+    const Annotations now = shown != nullptr ? *shown : Annotations();
+    std::vector<RECT> parts;
+    if (!ChangedParts(drawnShapes, now, parts)) {
+        return false;
+    }
+    drawnShapes = now;
+    // The typing's caret, selection and frame, drawn in the view only.
+    const RECT editing = EditingBounds();
+    for (const RECT& part : {drawnEditing, editing}) {
+        if (!IsRectEmpty(&part)) {
+            parts.push_back(part);
+        }
+    }
+    drawnEditing = editing;
+    const Size image = GetImageSize();
+    if (!parts.empty() && image.cx > 0 && image.cy > 0) {
+        Render(parts.data(), int(parts.size()));
+    }
+    return true;
+}
+
+void MyPictureView::ShapesDrawn()
+{
+    const Annotations* shown = ShownShapes();
+    drawnShapes = shown != nullptr ? *shown : Annotations();
+    drawnEditing = EditingBounds();
+}
+
+RECT MyPictureView::EditingBounds()
+{
+    Annotations* shapes = tools != nullptr && editor != nullptr && tools->IsEditingText() ? editor->EditedShapes() : nullptr;
+    if (shapes == nullptr || tools->EditedText() >= shapes->Count()) {
+        return RECT{0, 0, 0, 0};
+    }
+    D2D1_RECT_F area = shapes->At(tools->EditedText()).Box();
+    const D2D1_RECT_F caret = tools->TextCaret(*shapes);
+    area = D2D1_RECT_F{std::min(area.left, caret.left), std::min(area.top, caret.top), std::max(area.right, caret.right),
+                       std::max(area.bottom, caret.bottom)};
+    // The frame lies a screen pixel outside the box; a pixel more for its edges.
+    const float margin = 2.0f / std::max(GetScale().width, 0.01f) + 1.0f;
+    return RECT{static_cast<LONG>(std::floor(area.left - margin)), static_cast<LONG>(std::floor(area.top - margin)),
+                static_cast<LONG>(std::ceil(area.right + margin)), static_cast<LONG>(std::ceil(area.bottom + margin))};
+}
 
 Point MyPictureView::ImagePixel(int x, int y)
 {
@@ -654,11 +743,49 @@ bool MyPictureView::DrawsOverImage(const RECT& part) const
         return true;
     }
     RECT common;
-    return HasSelection() && IntersectRect(&common, &selection, &part) != FALSE;
+    if (HasSelection() && IntersectRect(&common, &selection, &part)) {
+        return true;
+    }
+    if (const Annotations* shapes = ShownShapes()) {
+        for (int i = 0; i < shapes->Count(); ++i) {
+            const RECT bounds = shapes->At(i).PaintedBounds();
+            if (!IsRedaction(shapes->At(i)) && IntersectRect(&common, &bounds, &part)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void MyPictureView::OnPrepareDraw(ID2D1RenderTarget* hidden)
+{
+    if (ShownShapes() != nullptr) {
+        // Every kind the tools draw, through the one pixel the target has.
+        Annotations samples;
+        const ShapeKind kinds[] = {ShapeKind::Rectangle, ShapeKind::Ellipse, ShapeKind::Line, ShapeKind::Arrow,
+                                   ShapeKind::Pen, ShapeKind::Marker, ShapeKind::Step};
+        for (ShapeKind kind : kinds) {
+            Shape shape;
+            shape.kind = kind;
+            shape.points = {D2D1_POINT_2F{0.0f, 0.0f}, D2D1_POINT_2F{6.0f, 4.0f}, D2D1_POINT_2F{3.0f, 8.0f}};
+            if (kind != ShapeKind::Pen && kind != ShapeKind::Marker) {
+                shape.points.pop_back();
+            }
+            samples.Add(shape);
+        }
+        drawing->Draw(hidden, samples);
+    }
+    ID2D1SolidColorBrush* brush = nullptr;
+    CheckHr(hidden->CreateSolidColorBrush(D2D1::ColorF(112 / 255.0f, 112 / 255.0f, 1.0f, 0.5f), &brush));
+    hidden->FillRectangle(D2D1::RectF(0.0f, 0.0f, 1.0f, 1.0f), brush);
+    brush->Release();
 }
 
 void MyPictureView::OnDraw(ID2D1DeviceContext* deviceContext)
 {
+    if (const Annotations* shapes = ShownShapes()) {
+        drawing->Draw(deviceContext, *shapes);
+    }
     DrawTextEditing(deviceContext);
     if (!HasSelection()) {
         return;

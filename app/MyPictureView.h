@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include "app/EditorTools.h"
+#include "capture/AnnotationRenderer.h"
 #include "framework/Dc2DView.h"
 #include "framework/Geometry.h"
 
@@ -22,6 +23,8 @@ public:
     virtual void ChooseTool(int tool) = 0;
     // The typing in a text box is over (Escape, a click outside): a step when it changed.
     virtual void EndTextEdit() = 0;
+    // The shapes shown over the image (busy or not), or null when there are none.
+    virtual const Annotations* ShownShapes() = 0;
 };
 
 class MyPictureView : public Dc2DView {
@@ -37,9 +40,22 @@ public:
     ~MyPictureView() override;
 
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-    // Fills the selection in translucent blue, in image pixels.
+    // Draws the shown shapes (with a drawing set), then fills the selection in translucent
+    // blue, in image pixels.
     void OnDraw(ID2D1DeviceContext* deviceContext) override;
     bool DrawsOverImage(const RECT& part) const override;
+    // One shape of each kind and the selection's tint, drawn where nothing shows.
+    void OnPrepareDraw(ID2D1RenderTarget* hidden) override;
+
+    // The drawing the view draws the editor's shown shapes in, over the image it is given
+    // (which then holds none of them); null: the image holds them. Not owned.
+    void SetDrawing(const AnnotationRenderer* drawing) { this->drawing = drawing; }
+    bool DrawsShapes() const { return drawing != nullptr && editor != nullptr; }
+    // Draws again only where the shown shapes differ from those drawn last. False, drawing
+    // nothing, when a redaction differs: the image under the shapes has to be composed again.
+    bool RedrawShapes();
+    // The whole view was just drawn, with the shapes shown now.
+    void ShapesDrawn();
 
     // The image pixel under client point (x, y): scrolled, divided by the scale, clamped to
     // the image.
@@ -84,7 +100,15 @@ private:
     // The crop rectangle waiting for Enter, shown as the selection is.
     void ShowCrop();
 
+    const Annotations* ShownShapes() const;
+
     Rect selection;
+    const AnnotationRenderer* drawing = nullptr;
+    // The shapes as the view last drew them, and where it drew the typing's caret and frame.
+    Annotations drawnShapes;
+    RECT drawnEditing = {0, 0, 0, 0};
+    // Where DrawTextEditing draws now, in image pixels; empty while no text is typed in.
+    RECT EditingBounds();
     EditorTools* tools = nullptr;
     PictureEditor* editor = nullptr;
     bool editing = false;

@@ -2,10 +2,10 @@
 """Times the interactive program from outside, the way a user sees it: from the X event (or
 the start of the process) to the moment the screen shows the result.
 
-    gui_bench.py RUNS EXE DESK.png
+    gui_bench.py RUNS EXE DESK.png [drawing]
 
-DESK.png is what the screen shows (a picture in an X window over the whole screen). Four
-timings, each the median of RUNS (the last of all their moves):
+DESK.png is what the screen shows (a picture in an X window over the whole screen). The
+timings, each the median of RUNS (the last of all their moves); with "drawing" only the last:
   start      `wine EXE` until the main window's toolbar is drawn
   hot key    Ctrl+F12 until the view shows the captured screen's top-left corner
   overlay    the release of the region button until the veil shows at a screen corner away from
@@ -13,6 +13,11 @@ timings, each the median of RUNS (the last of all their moves):
   region     mouse-up of a drag on the overlay until the view shows the region's corner
   selection  each move of a Ctrl+Shift drag over the view until the selection's tint reaches
              the pointer; the first move of a drag, which makes the drawing device, apart
+  drawing    rectangle-tool drags over a 1920 x 1080 and a 3840 x 2160 image: each move until
+             the screen at the drag's end point changes (the outline's corner arrives there);
+             per image dropped on the view, a first drag 1 s after the image is shown (the
+             first move apart), then a second drag (its first move apart); at least 20 drags
+             of each kind and size over all runs
 The screen is read with XGetImage over a few pixels, every millisecond or so. Needs libX11
 and xdotool only.
 """
@@ -93,6 +98,78 @@ def geometry(window):
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
+def drop(x, y, path):
+    here = os.path.dirname(os.path.abspath(__file__))
+    subprocess.run(["python3", os.path.join(here, "..", "tests", "e2e", "xdnd_drop.py"), str(x), str(y), path],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def drawing_images(folder):
+    """Per size, two plasma pictures that differ in a marked top-left corner, so that the view
+    shows which of them it holds."""
+    images = {}
+    for width, height in ((1920, 1080), (3840, 2160)):
+        pair = []
+        for n, colour in enumerate(("rgb(10,200,30)", "rgb(200,10,200)")):
+            path = os.path.join(folder, "draw-%dx%d-%d.png" % (width, height, n))
+            if not os.path.exists(path):
+                subprocess.run(["convert", "-size", "%dx%d" % (width, height), "-seed", str(3 + n), "plasma:fractal",
+                                "-fill", colour, "-draw", "rectangle 0,0,15,15", "-depth", "8", "PNG24:" + path],
+                               check=True)
+            pair.append((path, (int(colour[4:-1].split(",")[0]) << 16) | (int(colour[4:-1].split(",")[1]) << 8) |
+                         int(colour[4:-1].split(",")[2])))
+        images[(width, height)] = pair
+    return images
+
+
+def rectangle_drag(x0, y0, dx, dy, moves):
+    """A left-button drag from (x0, y0) in `moves` steps of (dx, dy): the seconds from each
+    xdotool motion until the screen at its end point changed, or None."""
+    run("xdotool", "mousemove", str(x0), str(y0))
+    time.sleep(0.15)
+    run("xdotool", "mousedown", "1")
+    time.sleep(0.15)
+    samples = []
+    for i in range(1, moves + 1):
+        x, y = x0 + dx * i, y0 + dy * i
+        # The 4-pixel outline is centred on the corner: the pixel up and left of it is covered.
+        probe = (x - 1, y - 1, 1, 1)
+        before = pixels(*probe)
+        begin = time.monotonic()
+        run("xdotool", "mousemove", str(x), str(y))
+        waited = wait_for(lambda: pixels(*probe) != before, 10.0)
+        samples.append(None if waited is None else time.monotonic() - begin)
+        time.sleep(0.05)
+    run("xdotool", "mouseup", "1")
+    return samples
+
+
+def drawing_drags(view_rect, images, drops, results):
+    """Rectangle drags over each size's images, dropped again before each pair of drags."""
+    vl, vt, vr, vb = view_rect
+    for size, pair in images.items():
+        for n in range(drops):
+            path, marker = pair[len(results[size]["shown"]) % 2]
+            drop((vl + vr) // 2, (vt + vb) // 2, path)
+            # Shown when the view's corner carries the picture's mark.
+            if wait_for(lambda: pixels(vl + 4, vt + 4, 1, 1) == [marker], 60.0) is None:
+                results[size]["shown"].append(None)
+                continue
+            time.sleep(1.0)
+            run("xdotool", "key", "r")
+            time.sleep(0.1)
+            # Over 60 % of the view, in 10 moves.
+            dx, dy = max(4, (vr - vl) * 6 // 100), max(3, (vb - vt) * 6 // 100)
+            first = rectangle_drag(vl + 30, vt + 30, dx, dy, 10)
+            results[size]["shown"].append(first[0])
+            results[size]["moves"].extend(first[1:])
+            time.sleep(0.3)
+            second = rectangle_drag(vl + 50, vt + 40, dx, dy, 10)
+            results[size]["next"].append(second[0])
+            results[size]["moves"].extend(second[1:])
+            time.sleep(0.3)
+
+
 def click(x, y):
     run("xdotool", "mousemove", str(x), str(y), "click", "1")
 
@@ -108,8 +185,12 @@ def report(name, samples):
 
 def main():
     runs, exe, desk = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+    only_drawing = len(sys.argv) > 4 and sys.argv[4] == "drawing"
     starts, hotkeys, regions, first_moves, moves = [], [], [], [], []
     first_overlays, later_overlays = [], []
+    images = drawing_images(os.path.dirname(os.path.abspath(desk)))
+    drawn = {size: {"shown": [], "next": [], "moves": []} for size in images}
+    drops = -(-20 // runs)
     for _ in range(runs):
         # --- start: until the toolbar's first button is drawn over the desk.
         begin = time.monotonic()
@@ -133,10 +214,23 @@ def main():
         view = None
         for line in run("wine", os.environ["QV_TESTWIN"], "inspect", "-", "Quorvane").splitlines():
             if line.startswith("view="):
-                vl, vt, _, _ = (int(v) for v in line[5:].split(","))
-                view = (vl, vt, 4, 4)
+                view_rect = tuple(int(v) for v in line[5:].split(","))
+                view = (view_rect[0], view_rect[1], 4, 4)
         if view is None:
             program.kill()
+            continue
+        if only_drawing:
+            click(wx + 20, wy + wh - 8)
+            # The keyboard focus to the view: a click there with the selection tool, on no shape.
+            click(view_rect[0] + 10, view_rect[3] - 10)
+            drawing_drags(view_rect, images, drops, drawn)
+            click(wx + 20, wy + wh - 8)
+            run("xdotool", "key", "alt+f", "x")
+            try:
+                program.wait(30)
+            except subprocess.TimeoutExpired:
+                program.kill()
+            time.sleep(0.5)
             continue
         # --- hot key: Ctrl+F12 with the window active, until the view shows the screen.
         click(wx + 20, wy + wh - 8)
@@ -204,6 +298,9 @@ def main():
             run("xdotool", "mouseup", "1", "keyup", "ctrl+shift")
             time.sleep(0.5)
 
+            # --- drawing: rectangle drags over large images dropped on the view.
+            drawing_drags(view_rect, images, drops, drawn)
+
         click(wx + 20, wy + wh - 8)
         run("xdotool", "key", "alt+f", "x")
         try:
@@ -212,12 +309,17 @@ def main():
             program.kill()
         time.sleep(0.5)
     report("start -> main window drawn", starts)
-    report("Ctrl+F12 -> image in the view", hotkeys)
-    report("toolbar -> overlay, first time", first_overlays)
-    report("toolbar -> overlay, again", later_overlays)
-    report("region mouse-up -> image in the view", regions)
-    report("selection: first move of a drag", first_moves)
-    report("selection: later moves", moves)
+    if not only_drawing:
+        report("Ctrl+F12 -> image in the view", hotkeys)
+        report("toolbar -> overlay, first time", first_overlays)
+        report("toolbar -> overlay, again", later_overlays)
+        report("region mouse-up -> image in the view", regions)
+        report("selection: first move of a drag", first_moves)
+        report("selection: later moves", moves)
+    for (width, height), result in drawn.items():
+        report("draw %dx%d: first move, image new" % (width, height), result["shown"])
+        report("draw %dx%d: first move, next drag" % (width, height), result["next"])
+        report("draw %dx%d: later moves" % (width, height), result["moves"])
 
 
 main()

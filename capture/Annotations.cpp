@@ -300,22 +300,29 @@ int Annotations::HighestStep() const
     return highest;
 }
 
+bool Shape::operator==(const Shape& b) const
+{
+    const Shape& a = *this;
+    if (a.kind != b.kind || !(a.color == b.color) || a.width != b.width || a.textSize != b.textSize ||
+        a.number != b.number || !(a.text == b.text) || a.points.size() != b.points.size()) {
+        return false;
+    }
+    for (size_t j = 0; j < a.points.size(); ++j) {
+        if (a.points[j].x != b.points[j].x || a.points[j].y != b.points[j].y) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Annotations::operator==(const Annotations& o) const
 {
     if (shapes.size() != o.shapes.size()) {
         return false;
     }
     for (size_t i = 0; i < shapes.size(); ++i) {
-        const Shape& a = shapes[i];
-        const Shape& b = o.shapes[i];
-        if (a.kind != b.kind || !(a.color == b.color) || a.width != b.width || a.textSize != b.textSize ||
-            a.number != b.number || !(a.text == b.text) || a.points.size() != b.points.size()) {
+        if (shapes[i] != o.shapes[i]) {
             return false;
-        }
-        for (size_t j = 0; j < a.points.size(); ++j) {
-            if (a.points[j].x != b.points[j].x || a.points[j].y != b.points[j].y) {
-                return false;
-            }
         }
     }
     return true;

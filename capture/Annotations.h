@@ -40,6 +40,9 @@ struct Shape {
     // Everything the shape paints, its stroke, arrow head and anti-aliasing fringe included,
     // in whole image pixels (right and bottom exclusive).
     RECT PaintedBounds() const;
+
+    bool operator==(const Shape& o) const;
+    bool operator!=(const Shape& o) const { return !(*this == o); }
 };
 
 class Annotations {

@@ -335,7 +335,17 @@ void ImageStore::FlattenCursor()
     Replace(result);
 }
 
-IWICBitmapSource* ImageStore::WithShapes(IWICBitmapSource* image, bool withCursor)
+IWICBitmapSource* ImageStore::ComposeUnderDrawings()
+{
+    if (bitmap == nullptr) {
+        return nullptr;
+    }
+    ComPtr<IWICBitmapSource> source;
+    AttachNew(source, bitmap->QuerySource());
+    return WithShapes(source.Get(), true, false);
+}
+
+IWICBitmapSource* ImageStore::WithShapes(IWICBitmapSource* image, bool withCursor, bool withDrawings)
 {
     ComPtr<IWICBitmapSource> result(image);
     const bool drawsCursor = withCursor && showCursor && cursor != nullptr;
@@ -362,7 +372,7 @@ IWICBitmapSource* ImageStore::WithShapes(IWICBitmapSource* image, bool withCurso
         }
         result = copy;
     }
-    if (shapes.HasDrawings()) {
+    if (withDrawings && shapes.HasDrawings()) {
         // Over the pointer, before any crop or zoom: an output at 100 % holds what the view
         // shows, and a part copied holds the shapes that cross into it.
         ComPtr<IWICBitmap> drawn;

@@ -45,6 +45,10 @@ public:
     // applyZoom, a zoomed size over the frame limit raises ZoomedImageTooLarge before any
     // pixel is read.
     IWICBitmapSource* Compose(bool applyZoom, const Rect* crop);
+    // The image as a view that draws the shapes itself shows it under them: with the
+    // redactions applied and the pointer drawn, unzoomed; the stored image itself when there is
+    // neither. Null for an empty document.
+    IWICBitmapSource* ComposeUnderDrawings();
     // Draws the captured pointer into target (32bppPBGRA) when showCursor is on and a capture
     // left one; colour bytes only, alpha untouched.
     void DrawCursor(IWICBitmap* target);
@@ -128,7 +132,7 @@ private:
     void Adopt(IWICBitmapSource* source);
     // A new reference: image with the redactions applied, the pointer drawn (withCursor, when
     // shown) and the other shapes drawn over them; image itself when there is nothing to add.
-    IWICBitmapSource* WithShapes(IWICBitmapSource* image, bool withCursor);
+    IWICBitmapSource* WithShapes(IWICBitmapSource* image, bool withCursor, bool withDrawings = true);
     // The shapes drawn into the stored image and emptied; the pointer stays apart.
     void FlattenShapes();
     // Replaces the image by a converter's or the composer's result; Exception 8 when there

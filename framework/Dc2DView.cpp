@@ -67,6 +67,19 @@ void Dc2DView::ControlImpl::OnScrolled(const Point& position, const Size&)
     }
 }
 
+void Dc2DView::ControlImpl::OnPrepare(ID2D1DeviceContext* context, ID2D1RenderTarget* hidden)
+{
+    if (image != nullptr) {
+        if (bitmap == nullptr) {
+            CheckHr(context->CreateBitmapFromWicBitmap(Pixels(), nullptr, &bitmap));
+        }
+        // A first drawing of the bitmap brings it into the device.
+        const D2D1_RECT_F pixel = D2D1::RectF(0.0f, 0.0f, 1.0f, 1.0f);
+        hidden->DrawBitmap(bitmap, pixel, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, pixel);
+    }
+    owner->OnPrepareDraw(hidden);
+}
+
 void Dc2DView::ControlImpl::AttachRenderer(HWND window, const Size& size, float scaleX, float scaleY)
 {
     // A bitmap belongs to the device context it was made for, which goes with the surface.
@@ -188,6 +201,19 @@ Size Dc2DView::ScaledExtent(const Size& image, const SizeF& scale)
     return Size(side(image.cx, scale.width), side(image.cy, scale.height));
 }
 
+bool Dc2DView::Shows(IWICBitmapSource* shown, const SizeF& atZoom) const
+{
+    if (shown == nullptr || shown != impl.image || !impl.IsAttached() || impl.imageSize == Size()) {
+        return false;
+    }
+    try {
+        const SizeF ratio = UnitRatio(shown);
+        return atZoom.width * ratio.width == impl.scale.width && atZoom.height * ratio.height == impl.scale.height;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 void Dc2DView::SetImage(IWICBitmapSource* newImage, const SizeF& newZoom)
 {
     // Pixels and bitmap belong to the image handed in before.
@@ -198,6 +224,7 @@ void Dc2DView::SetImage(IWICBitmapSource* newImage, const SizeF& newZoom)
     if (newImage != nullptr) {
         newImage->AddRef();
     }
+    impl.prepared = false;
     SizeF ratio(1.0f, 1.0f);
     if (newImage == nullptr) {
         impl.AttachRenderer(nullptr, Size(), 1.0f, 1.0f);
@@ -226,6 +253,10 @@ void Dc2DView::SetImage(IWICBitmapSource* newImage, const SizeF& newZoom)
             impl.AttachRenderer(nullptr, Size(), 1.0f, 1.0f);
             impl.imageSize = Size();
         }
+        if (impl.IsAttached() && IsWindow(impl.GetHandle())) {
+            // After the frame is shown: a timer's message comes only when no other waits.
+            SetTimer(impl.GetHandle(), PrepareTimer, USER_TIMER_MINIMUM, nullptr);
+        }
     }
     impl.zoom = newZoom;
     impl.scale = SizeF(newZoom.width * ratio.width, newZoom.height * ratio.height);
@@ -235,6 +266,32 @@ void Dc2DView::SetImage(IWICBitmapSource* newImage, const SizeF& newZoom)
         throw Exception(ERROR_INVALID_WINDOW_HANDLE);
     }
     impl.GetController()->SetVirtualContent(&impl, ScaledExtent(impl.imageSize, impl.scale));
+}
+
+void Dc2DView::Prepare()
+{
+    if (impl.prepared || !impl.IsAttached()) {
+        return;
+    }
+    impl.prepared = true;
+    try {
+        impl.Prepare();
+    } catch (const Exception&) {
+        // The first frame drawn over the image makes what is missing, or reports why not.
+    }
+}
+
+LRESULT Dc2DView::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER && wParam == PrepareTimer) {
+        // Input waiting goes first: tried again on a later tick.
+        if (HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_HOTKEY | QS_SENDMESSAGE)) == 0) {
+            KillTimer(window, PrepareTimer);
+            Prepare();
+        }
+        return 0;
+    }
+    return Control::WindowProc(window, message, wParam, lParam);
 }
 
 void Dc2DView::Render()

@@ -27,6 +27,8 @@ public:
         void OnRender(ID2D1DeviceContext* deviceContext) override;
         // The image's own pixels, while the owner draws nothing over it.
         bool OnRenderPixels(BYTE* pixels, LONG stride, const RECT& part) override;
+        // The image's bitmap made and drawn once, then the owner's OnPrepareDraw.
+        void OnPrepare(ID2D1DeviceContext* deviceContext, ID2D1RenderTarget* hidden) override;
         // The renderer's Attach (the control has one of its own, for windows).
         void AttachRenderer(HWND window, const Size& size, float scaleX, float scaleY);
         // The canvas shows the scaled image from the scroll position on.
@@ -54,7 +56,12 @@ public:
         ID2D1Bitmap* bitmap = nullptr;
         // The image's converter to premultiplied BGRA: owned reference or null.
         IWICBitmapSource* pixels = nullptr;
+        // The surface is ready for the image shown (see Prepare).
+        bool prepared = false;
     };
+
+    // The view's timer that readies the drawing surface once the program is idle.
+    static const UINT_PTR PrepareTimer = 2;
 
     // The unit ratio of a unit mode (see ControlImpl::unitMode): target ÷ source resolution,
     // per axis. imageDpi is the image's own resolution, rawDpi and effectiveDpi the monitor's.
@@ -74,14 +81,28 @@ public:
     HWND Attach(HWND window) override;
     // Called after the image was drawn, in image pixels; scaled with the image.
     virtual void OnDraw(ID2D1DeviceContext* deviceContext) {}
+    // Called when the view readies its surface: draw on hidden (never shown, inside its
+    // BeginDraw) a sample of what OnDraw will draw, so that the device makes now what it makes
+    // at a first use.
+    virtual void OnPrepareDraw(ID2D1RenderTarget* hidden) {}
+    // The preparation timer; the rest goes to the scrollable control.
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // True while OnDraw draws anything within part (image pixels); where it does not, a frame
     // the program composes itself is the image's pixels, copied.
     virtual bool DrawsOverImage(const RECT& part) const { return false; }
 
     // Shows image (or nothing, for null) at zoom. A view that cannot show the image shows
     // nothing and reports an image size of 0 × 0; only a canvas or control that is gone
-    // raises (Exception 1400).
+    // raises (Exception 1400). Once the program is idle afterwards, the surface is readied
+    // for drawing over the image (Prepare).
     void SetImage(IWICBitmapSource* image, const SizeF& zoom);
+    // True when the view shows image (the same object) at zoom already, at the scale SetImage
+    // would give it now: showing it again would draw the same frame.
+    bool Shows(IWICBitmapSource* image, const SizeF& zoom) const;
+    // Readies the surface for drawing over the image now, if it is not yet: where the program
+    // composes the frame, its Direct2D target, the image's bitmap on it and what OnPrepareDraw
+    // draws. A failure is left for the first frame drawn to report.
+    void Prepare();
     // Draws the current image again (Exception E_POINTER with nothing shown).
     void Render();
     // The same where only the given parts (image pixels) can have changed.

@@ -182,7 +182,7 @@ void BlendFrame(const FrameBlend& blend)
     }
 }
 
-FrameBuffer::FrameBuffer(HWND window, const Size& size, float scaleX, float scaleY)
+FrameBuffer::FrameBuffer(HWND window, const Size& size, float scaleX, float scaleY, ID2D1DCRenderTarget* reuse)
     : window(window),
       topLevel((GetWindowLongW(window, GWL_STYLE) & WS_CHILD) == 0),
       subclassed(false),
@@ -200,6 +200,13 @@ FrameBuffer::FrameBuffer(HWND window, const Size& size, float scaleX, float scal
         CheckWin32(SetWindowSubclass(window, SubclassProc, SubclassId,
                                      reinterpret_cast<DWORD_PTR>(this)));
         subclassed = true;
+        if (reuse != nullptr) {
+            CheckHr(reuse->QueryInterface(__uuidof(ID2D1DeviceContext), reinterpret_cast<void**>(&context)));
+            target = reuse;
+            target->AddRef();
+            // Bound to this frame at the first Bind.
+            bound = RECT{0, 0, 0, 0};
+        }
     } catch (...) {
         Release();
         throw;
@@ -256,6 +263,7 @@ void FrameBuffer::Release()
     frame.Destroy();
     backdrop.Destroy();
     scratch.Destroy();
+    hidden.Destroy();
 }
 
 void FrameBuffer::ReleaseTarget()
@@ -279,6 +287,19 @@ bool FrameBuffer::Clip(const RECT& part, RECT& clipped) const
 BYTE* FrameBuffer::PixelsAt(const RECT& clipped) const
 {
     return frame.GetBits() + clipped.top * frame.GetStride() + clipped.left * 4;
+}
+
+ID2D1DeviceContext* FrameBuffer::BindHidden()
+{
+    ID2D1DeviceContext* drawing = GetDeviceContext();
+    if (hidden.GetDC() == nullptr) {
+        hidden.Create(Size(1, 1));
+    }
+    const RECT pixel = {0, 0, 1, 1};
+    CheckHr(target->BindDC(hidden.GetDC(), &pixel));
+    // The next Bind binds the frame again, whatever part it asks for.
+    bound = RECT{0, 0, 0, 0};
+    return drawing;
 }
 
 ID2D1DeviceContext* FrameBuffer::Bind(const RECT& clipped)

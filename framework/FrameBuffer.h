@@ -61,7 +61,9 @@ void BlendFrame(const FrameBlend& blend);
 class FrameBuffer {
 public:
     // Exception with the HRESULT (E_INVALIDARG for an empty size) or the system error.
-    FrameBuffer(HWND window, const Size& size, float scaleX, float scaleY);
+    // reuse, when not null, is the Direct2D target of an earlier frame, taken over instead of
+    // making one (a reference is added).
+    FrameBuffer(HWND window, const Size& size, float scaleX, float scaleY, ID2D1DCRenderTarget* reuse = nullptr);
     FrameBuffer(const FrameBuffer&) = delete;
     FrameBuffer& operator=(const FrameBuffer&) = delete;
     virtual ~FrameBuffer();
@@ -69,6 +71,11 @@ public:
     // Draws into the part of the frame bound last; owned by the frame buffer, made at the
     // first call (Exception with the HRESULT when it cannot be).
     ID2D1DeviceContext* GetDeviceContext();
+    // The Direct2D target once made (not a new reference), for the next frame to take over.
+    ID2D1DCRenderTarget* GetTarget() const { return target; }
+    // Lets the device context draw into a pixel of the frame buffer's own that is never shown,
+    // for drawing that only readies the device; returns the device context.
+    ID2D1DeviceContext* BindHidden();
     // The whole frame, in frame pixels.
     RECT Whole() const;
     // part clipped to the frame, into clipped; false when nothing of it is in the frame.
@@ -112,6 +119,7 @@ private:
     FrameBitmap frame;
     FrameBitmap backdrop;
     FrameBitmap scratch;
+    FrameBitmap hidden;
     ID2D1DCRenderTarget* target;
     ID2D1DeviceContext* context;
     RECT bound;

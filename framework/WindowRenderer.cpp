@@ -151,6 +151,8 @@ WindowRenderer::WindowRenderer()
       deviceContext(nullptr),
       compositionTarget(nullptr),
       frameBuffer(nullptr),
+      keptTarget(nullptr),
+      targetLost(false),
       compositionDevice(nullptr),
       visual(nullptr),
       scaleTransform(nullptr)
@@ -160,6 +162,7 @@ WindowRenderer::WindowRenderer()
 WindowRenderer::~WindowRenderer()
 {
     Detach();
+    ReleaseRef(keptTarget);
 }
 
 void WindowRenderer::Detach()
@@ -173,6 +176,18 @@ void WindowRenderer::Detach()
     ReleaseRef(compositionDevice);
     ReleaseRef(deviceContext);
     ReleaseRef(swapChain);
+    if (frameBuffer != nullptr) {
+        // Binding a target to the next frame costs nothing; making one costs a rendering device.
+        ID2D1DCRenderTarget* made = frameBuffer->GetTarget();
+        if (made != nullptr && made != keptTarget && !targetLost) {
+            made->AddRef();
+            ReleaseRef(keptTarget);
+            keptTarget = made;
+        } else if (targetLost) {
+            ReleaseRef(keptTarget);
+        }
+        targetLost = false;
+    }
     delete frameBuffer;
     frameBuffer = nullptr;
 }
@@ -192,7 +207,7 @@ void WindowRenderer::Attach(HWND window, const Size& size, float scaleX, float s
         return;
     }
     if (!CompositionAvailable()) {
-        frameBuffer = CheckAlloc(new (std::nothrow) FrameBuffer(window, size, scaleX, scaleY));
+        frameBuffer = CheckAlloc(new (std::nothrow) FrameBuffer(window, size, scaleX, scaleY, keptTarget));
         return;
     }
     try {
@@ -309,7 +324,41 @@ void WindowRenderer::DrawFrame(const D2D1_MATRIX_3X2_F& origin)
         drawing->EndDraw();
         throw Exception(static_cast<DWORD>(E_POINTER));
     }
-    CheckHr(deviceContext->EndDraw());
+    const HRESULT drawn = deviceContext->EndDraw();
+    if (FAILED(drawn)) {
+        targetLost = true;
+        CheckHr(drawn);
+    }
+}
+
+void WindowRenderer::Prepare()
+{
+    if (frameBuffer != nullptr) {
+        ID2D1DeviceContext* drawing = frameBuffer->BindHidden();
+        if (deviceContext == nullptr) {
+            deviceContext = drawing;
+            deviceContext->AddRef();
+        }
+        ComPtr<ID2D1DeviceContext> held(drawing);
+        held->BeginDraw();
+        held->SetTransform(D2D1::Matrix3x2F::Identity());
+        OnPrepare(held.Get(), held.Get());
+        const HRESULT drawn = held->EndDraw();
+        if (FAILED(drawn)) {
+            targetLost = true;
+            CheckHr(drawn);
+        }
+        return;
+    }
+    if (deviceContext == nullptr) {
+        throw Exception(static_cast<DWORD>(E_POINTER));
+    }
+    ComPtr<ID2D1DeviceContext> held(deviceContext);
+    ComPtr<ID2D1BitmapRenderTarget> hidden;
+    CheckHr(held->CreateCompatibleRenderTarget(D2D1::SizeF(1.0f, 1.0f), &hidden));
+    hidden->BeginDraw();
+    OnPrepare(held.Get(), hidden.Get());
+    CheckHr(hidden->EndDraw());
 }
 
 void WindowRenderer::Render()

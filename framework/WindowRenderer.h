@@ -63,6 +63,10 @@ public:
     // pixels. pixels is the part's top-left pixel, premultiplied BGRA, rows stride bytes
     // apart. True when the part was written; false lets OnRender draw it.
     virtual bool OnRenderPixels(BYTE* pixels, LONG stride, const RECT& part) { return false; }
+    // Called by Prepare: make on deviceContext what the next frames need, and draw on hidden
+    // (inside its BeginDraw; a target of the same device whose pixels are never shown) what
+    // they draw, so that what the device makes at a first use is made now.
+    virtual void OnPrepare(ID2D1DeviceContext* deviceContext, ID2D1RenderTarget* hidden) {}
 
     // Releases what is attached; then, unless window is null, builds the surface for it.
     // Every failure raises Exception with its HRESULT and leaves the renderer detached.
@@ -74,6 +78,12 @@ public:
     // compositor's swap chain always gets the whole frame.
     void Render(const RECT* parts, int count);
     bool IsAttached() const { return deviceContext != nullptr || frameBuffer != nullptr; }
+    // Readies the surface attached for drawing without drawing a frame: where the program
+    // composes the frame itself, makes its Direct2D target, which takes long (the first one is
+    // kept from one surface to the next, for the renderer's life); then OnPrepare. Meant for a
+    // moment when the program has nothing else to do. Exception with the HRESULT, E_POINTER
+    // when detached.
+    void Prepare();
     // The surface attached shown at another scale, kept with what it holds; Exception with
     // the HRESULT when the compositor refuses, E_POINTER when detached.
     void SetScale(float scaleX, float scaleY);
@@ -102,6 +112,10 @@ private:
     void ApplyCompositionOffset();
 
     FrameBuffer* frameBuffer;
+    // The Direct2D target of an earlier frame buffer, owned or null; taken over by the next.
+    ID2D1DCRenderTarget* keptTarget;
+    // The last EndDraw failed: the target is not kept.
+    bool targetLost;
     // Kept for the scale and origin changes of the compositor's tree: owned or null.
     IDCompositionDevice* compositionDevice;
     IDCompositionVisual* visual;

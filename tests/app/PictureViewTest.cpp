@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "app/MyPictureView.h"
+#include "capture/AnnotationRenderer.h"
 #include "framework/ScrollableControl.h"
 #include "tests/imaging/ImageTestSupport.h"
 
@@ -219,6 +220,27 @@ protected:
 
 HWND PictureViewTest::host = nullptr;
 
+// The shapes' owner, as the main window is: a change not finished redraws what changed.
+class ShapesOwner : public PictureEditor {
+public:
+    explicit ShapesOwner(MyPictureView& view) : view(view) {}
+    Annotations* EditedShapes() override { return &shapes; }
+    void ShapesChanged(bool) override
+    {
+        if (!view.RedrawShapes()) {
+            ++composed;
+        }
+    }
+    void ApplyCrop(const Rect&) override {}
+    void ChooseTool(int) override {}
+    void EndTextEdit() override {}
+    const Annotations* ShownShapes() override { return &shapes; }
+
+    MyPictureView& view;
+    Annotations shapes;
+    int composed = 0;
+};
+
 TEST_F(PictureViewTest, TheSelectionCoversBothCornersAndStopsAtTheImageEdges)
 {
     struct Case {
@@ -345,6 +367,79 @@ TEST_F(PictureViewTest, TheScreenAfterPartialRedrawsEqualsAFullRepaint)
     next.Attach(imagetest::ToBitmap(other));
     view.SetImage(next.Get(), SizeF(2.0f, 2.0f));
     EXPECT_EQ("", DiffersFromAFullRepaint()) << "another image, scrolled";
+}
+
+TEST_F(PictureViewTest, ShapesDrawnByTheViewWhereTheyChangedEqualAFullRepaint)
+{
+    AnnotationRenderer drawing;
+    EditorTools tools;
+    ShapesOwner owner(view);
+    view.SetEditor(&tools, &owner);
+    view.SetDrawing(&drawing);
+    auto at = [&](const std::vector<DWORD>& screen, LONG x, LONG y) { return screen[size_t(y) * width + x]; };
+    for (float zoom : {1.0f, 1.5f}) {
+        owner.shapes.Clear();
+        view.SetImage(image.Get(), SizeF(zoom, zoom));
+        view.ShapesDrawn();
+        const std::string where = " at " + std::to_string(int(zoom * 100)) + " %";
+        EXPECT_EQ("", DiffersFromAFullRepaint()) << "shown" << where;
+        // The view readied its drawing surface once nothing else waited.
+        EXPECT_FALSE(KillTimer(view.GetHandle(), Dc2DView::PrepareTimer)) << where;
+
+        tools.SetTool(EditorTools::RectangleTool);
+        Mouse(WM_LBUTTONDOWN, 30, 20);
+        Mouse(WM_MOUSEMOVE, 150, 110);
+        EXPECT_EQ("", DiffersFromAFullRepaint()) << "a rectangle drawn" << where;
+        const std::vector<DWORD> drawn = ReadScreen();
+        EXPECT_EQ(0xFF0000u, at(drawn, 30, 60)) << "its left edge" << where;
+        Mouse(WM_MOUSEMOVE, 80, 60);
+        EXPECT_EQ("", DiffersFromAFullRepaint()) << "the rectangle shrunk" << where;
+        if (zoom == 1.0f) {
+            EXPECT_EQ(Pattern(150, 40) & 0xFFFFFF, at(ReadScreen(), 150, 40)) << "its old right edge is gone";
+        }
+        Mouse(WM_LBUTTONUP, 80, 60);
+
+        tools.SetTool(EditorTools::EllipseTool);
+        Mouse(WM_LBUTTONDOWN, 60, 40);
+        Mouse(WM_MOUSEMOVE, 200, 150);
+        Mouse(WM_LBUTTONUP, 200, 150);
+        EXPECT_EQ("", DiffersFromAFullRepaint()) << "an ellipse over the rectangle" << where;
+        // The rectangle taken by its left edge and moved away under the ellipse.
+        tools.SetTool(EditorTools::Select);
+        Mouse(WM_LBUTTONDOWN, 30, 40);
+        Mouse(WM_MOUSEMOVE, 110, 90);
+        Mouse(WM_LBUTTONUP, 110, 90);
+        EXPECT_EQ("", DiffersFromAFullRepaint()) << "the rectangle moved" << where;
+        SendMessageW(view.GetHandle(), WM_KEYDOWN, VK_DELETE, 0);
+        EXPECT_EQ("", DiffersFromAFullRepaint()) << "the rectangle deleted" << where;
+        EXPECT_EQ(1, owner.shapes.Count()) << where;
+        EXPECT_EQ(0, owner.composed) << "nothing needed the image composed again" << where;
+    }
+    // Typing: the text, its caret and its box's frame (drawn in the view only) grow and shrink.
+    tools.SetTextLayout(&drawing);
+    tools.SetTool(EditorTools::TextTool);
+    Mouse(WM_LBUTTONDOWN, 40, 100);
+    Mouse(WM_LBUTTONUP, 40, 100);
+    for (wchar_t c : std::wstring(L"Wide words")) {
+        SendMessageW(view.GetHandle(), WM_CHAR, c, 0);
+    }
+    EXPECT_EQ("", DiffersFromAFullRepaint()) << "a text typed";
+    for (int i = 0; i < 6; ++i) {
+        SendMessageW(view.GetHandle(), WM_KEYDOWN, VK_BACK, 0);
+        SendMessageW(view.GetHandle(), WM_CHAR, L'\b', 0);
+    }
+    SendMessageW(view.GetHandle(), WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ("", DiffersFromAFullRepaint()) << "the text shortened, the caret at its start";
+    SendMessageW(view.GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ("", DiffersFromAFullRepaint()) << "the typing ended";
+    // A redaction changes the image under the shapes: the owner composes it again.
+    tools.SetTool(EditorTools::BlackoutTool);
+    Mouse(WM_LBUTTONDOWN, 10, 10);
+    Mouse(WM_MOUSEMOVE, 40, 30);
+    Mouse(WM_LBUTTONUP, 40, 30);
+    EXPECT_LT(0, owner.composed);
+    view.SetEditor(nullptr, nullptr);
+    view.SetDrawing(nullptr);
 }
 
 }  // namespace
