@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <shlobj.h>
 #include <vector>
 #include <wrl/client.h>
@@ -13,6 +14,7 @@
 #include "foundation/Crc32.h"
 #include "imaging/ClipboardOpen.h"
 #include "imaging/ComAttach.h"
+#include "imaging/PngWriter.h"
 #include "imaging/WIC.h"
 #include "imaging/WicCodec.h"
 
@@ -374,14 +376,124 @@ HGLOBAL MakeClipboardDib(IWICBitmapSource* image)
     return block.release();
 }
 
+namespace {
+
+// A 24bppBGR view of a 32-bit image: each pixel's colour bytes with its fourth byte dropped,
+// what the platform's converter gives for it (the DIB's rows are the same bytes), read in
+// bands and packed as they are asked for. For one reader at a time.
+class ColourBytes : public IWICBitmapSource {
+public:
+    explicit ColourBytes(IWICBitmapSource* image) : image(image) {}
+    ColourBytes(const ColourBytes&) = delete;
+    ColourBytes& operator=(const ColourBytes&) = delete;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
+    {
+        if (object == nullptr) {
+            return E_POINTER;
+        }
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IWICBitmapSource)) {
+            *object = static_cast<IWICBitmapSource*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    // Lives on the stack of its one user, who outlasts every reference it hands out.
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+    HRESULT STDMETHODCALLTYPE GetSize(UINT* width, UINT* height) override { return image->GetSize(width, height); }
+    HRESULT STDMETHODCALLTYPE GetPixelFormat(WICPixelFormatGUID* format) override
+    {
+        if (format == nullptr) {
+            return E_INVALIDARG;
+        }
+        *format = GUID_WICPixelFormat24bppBGR;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetResolution(double* dpiX, double* dpiY) override
+    {
+        return image->GetResolution(dpiX, dpiY);
+    }
+    HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette*) override { return WINCODEC_ERR_PALETTEUNAVAILABLE; }
+    HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT size, BYTE* buffer) override
+    {
+        UINT width = 0, height = 0;
+        HRESULT hr = image->GetSize(&width, &height);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        WICRect area = {0, 0, INT(width), INT(height)};
+        if (rect != nullptr) {
+            area = *rect;
+        }
+        if (buffer == nullptr || area.X < 0 || area.Y < 0 || area.Width <= 0 || area.Height <= 0 ||
+            uint64_t(area.X) + UINT(area.Width) > width || uint64_t(area.Y) + UINT(area.Height) > height ||
+            stride < uint64_t(area.Width) * 3 || uint64_t(stride) * (UINT(area.Height) - 1) + uint64_t(area.Width) * 3 > size) {
+            return E_INVALIDARG;
+        }
+        try {
+            const UINT rowBytes = UINT(area.Width) * 4;
+            const UINT bandRows = std::max<UINT>(1, (256 * 1024) / rowBytes);
+            band.resize(size_t(rowBytes) * std::min<UINT>(bandRows, UINT(area.Height)));
+            for (UINT done = 0; done < UINT(area.Height);) {
+                const UINT rows = std::min<UINT>(bandRows, UINT(area.Height) - done);
+                const WICRect part = {area.X, area.Y + INT(done), area.Width, INT(rows)};
+                hr = image->CopyPixels(&part, rowBytes, rowBytes * rows, band.data());
+                if (FAILED(hr)) {
+                    return hr;
+                }
+                for (UINT i = 0; i < rows; ++i) {
+                    PackRow(band.data() + size_t(i) * rowBytes, buffer + size_t(done + i) * stride, UINT(area.Width));
+                }
+                done += rows;
+            }
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    }
+
+private:
+    IWICBitmapSource* image;
+    std::vector<BYTE> band;
+};
+
+}  // namespace
+
 HGLOBAL MakeClipboardPng(IWICBitmapSource* image)
 {
     CheckArg(image != nullptr);
-    image->AddRef();
-    const WIC::BitmapSource held(image);
+    WICPixelFormatGUID format = {};
+    CheckHr(image->GetPixelFormat(&format));
+    // Written straight into the block the clipboard takes (the stream, released first, leaves
+    // it to the holder).
+    GlobalBlock block(nullptr);
     ComPtr<IStream> png;
-    AttachNew(png, WIC::EncodeToMemory(GUID_ContainerFormatPng, held));
-    return CopyStreamToGlobal(png.Get(), 0);
+    CheckHr(CreateStreamOnHGlobal(nullptr, FALSE, &png));
+    CheckHr(GetHGlobalFromStream(png.Get(), &block.handle));
+    if (IsEqualGUID(format, GUID_WICPixelFormat32bppPBGRA) || IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA)) {
+        // The same bytes as the platform's converter to 24-bit BGR gives, in a fraction of
+        // its time.
+        ColourBytes colours(image);
+        PngWriter::Write(&colours, png.Get());
+    } else {
+        image->AddRef();
+        const WIC::BitmapSource held(image);
+        WIC::EncodeImage(GUID_ContainerFormatPng, held, png.Get());
+    }
+    STATSTG stat = {};
+    CheckHr(png->Stat(&stat, STATFLAG_NONAME));
+    png.Reset();
+    // The stream grows its block ahead of the data: cut to the file.
+    HGLOBAL cut = GlobalReAlloc(block.handle, static_cast<SIZE_T>(stat.cbSize.QuadPart), GMEM_MOVEABLE);
+    if (cut == nullptr) {
+        throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    block.handle = cut;
+    return block.release();
 }
 
 namespace {

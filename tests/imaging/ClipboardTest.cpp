@@ -467,3 +467,38 @@ TEST(Clipboard, TheDibOfThePixelsIsTheOneTheBmpEncoderWrote)
         source->Release();
     }
 }
+
+// The clipboard's PNG is the file the PNG writer gives for the image converted to 24-bit BGR,
+// byte for byte, whatever the 32-bit image's alpha, in a block that ends where the file does.
+TEST(Clipboard, TheClipboardsPngIsTheFileOfTheImage)
+{
+    const struct {
+        const char* name;
+        Image image;
+        WICPixelFormatGUID format;
+        UINT bytesPerPixel;
+    } cases[] = {
+        {"32bppPBGRA", NoiseImage(301, 70, 21, true), GUID_WICPixelFormat32bppPBGRA, 4},
+        {"32bppBGRA with alpha", NoiseImage(33, 9, 22), GUID_WICPixelFormat32bppBGRA, 4},
+        {"24bppBGR", NoiseImage(35, 8, 23, true), GUID_WICPixelFormat24bppBGR, 3},
+        {"few colours (a palette)", MakeImage(40, 20, Bgra(10, 200, 30)), GUID_WICPixelFormat32bppPBGRA, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IWICBitmap* bitmap = InFormat(c.image, c.format, c.bytesPerPixel);
+        ASSERT_NE(nullptr, bitmap);
+        bitmap->SetResolution(120.0, 72.0);
+        bitmap->AddRef();
+        const WIC::BitmapSource held(bitmap);
+        IStream* file = WIC::EncodeToMemory(GUID_ContainerFormatPng, held);
+        const std::vector<BYTE> expected = StreamBytes(file);
+        file->Release();
+        HGLOBAL block = nullptr;
+        ASSERT_EQ(0u, CodeOf([&] { block = MakeClipboardPng(bitmap); }));
+        const std::vector<BYTE> made = BlockBytes(block);
+        EXPECT_EQ(expected.size(), made.size());
+        EXPECT_TRUE(expected == made);
+        GlobalFree(block);
+        bitmap->Release();
+    }
+}
