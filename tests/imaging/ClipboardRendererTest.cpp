@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/ClipboardDib.h"
+#include "imaging/ClipboardOpen.h"
 #include "imaging/ClipboardRenderer.h"
 #include "imaging/WIC.h"
 #include "ImageTestSupport.h"
@@ -148,4 +149,68 @@ TEST(ClipboardRenderer, AnotherCopyDropsTheSnapshot)
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
     EXPECT_FALSE(IsClipboardFormatAvailable(PngClipboardFormat()));
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
+}
+
+namespace {
+
+// Another program's reader of the clipboard's PNG, on a thread of its own: opens the clipboard,
+// says so, then asks for the PNG, which keeps the clipboard open until the owner answers.
+struct Reader {
+    HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::vector<BYTE> png;
+
+    static DWORD WINAPI Run(void* self)
+    {
+        Reader& reader = *static_cast<Reader*>(self);
+        if (!OpenClipboard(nullptr)) {
+            SetEvent(reader.opened);
+            return 1;
+        }
+        SetEvent(reader.opened);
+        if (HANDLE data = GetClipboardData(PngClipboardFormat())) {
+            const BYTE* p = static_cast<const BYTE*>(GlobalLock(data));
+            reader.png.assign(p, p + GlobalSize(data));
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+        return 0;
+    }
+};
+
+}  // namespace
+
+// A copy made while a program holds the clipboard open to ask for the last copy's PNG answers
+// it while it waits for the clipboard: that program gets the last copy's PNG and lets go, and
+// the new copy goes on at once instead of failing when its retries run out.
+TEST(ClipboardRenderer, ACopyWaitingForTheClipboardAnswersTheProgramThatHoldsIt)
+{
+    const Image first = NoiseImage(12, 9, 7, true);
+    const Image second = NoiseImage(7, 4, 8, true);
+    ClipboardRenderer renderer;
+    IWICBitmap* bitmap = ToBitmap(first);
+    renderer.Put(bitmap);
+    bitmap->Release();
+
+    Reader reader;
+    HANDLE thread = CreateThread(nullptr, 0, Reader::Run, &reader, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(reader.opened, 10000));
+    const DWORD start = GetTickCount();
+    bitmap = ToBitmap(second);
+    EXPECT_EQ(0u, CodeOf([&] { renderer.Put(bitmap); }));
+    bitmap->Release();
+    const DWORD elapsed = GetTickCount() - start;
+    // Answering sent messages, so that a reader still waiting for this thread ends all the same.
+    bool ended = false;
+    for (const DWORD until = GetTickCount() + 10000; !ended && GetTickCount() < until;) {
+        ended = MsgWaitForMultipleObjects(1, &thread, FALSE, 100, QS_SENDMESSAGE) == WAIT_OBJECT_0;
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    EXPECT_TRUE(ended);
+    CloseHandle(thread);
+    CloseHandle(reader.opened);
+    EXPECT_LT(elapsed, ClipboardOpenWaitMs / 2);
+    EXPECT_FALSE(reader.png.empty());
+    EXPECT_EQ(second.pixels, PastedPng().pixels);
 }
