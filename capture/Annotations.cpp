@@ -213,7 +213,8 @@ int Annotations::HitTest(D2D1_POINT_2F point, float tolerance) const
 std::vector<D2D1_POINT_2F> Annotations::Handles(int index) const
 {
     const Shape& shape = At(index);
-    if (IsBox(shape.kind)) {
+    // A text's box follows its text: it is not resized by hand.
+    if (IsBox(shape.kind) && shape.kind != ShapeKind::Text) {
         return BoxOutline(shape.Box());
     }
     if (shape.kind == ShapeKind::Line || shape.kind == ShapeKind::Arrow) {

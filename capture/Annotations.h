@@ -67,7 +67,7 @@ public:
 
     // The points a selected shape can be resized by: a box's four corners (top-left,
     // top-right, bottom-right, bottom-left), a line's or an arrow's two ends; none for the
-    // others.
+    // others, texts among them (their box fits their text).
     std::vector<D2D1_POINT_2F> Handles(int index) const;
     // The handle of the shape within tolerance of point, or NoShape.
     int HandleAt(int index, D2D1_POINT_2F point, float tolerance) const;

@@ -97,6 +97,9 @@ TEST(AnnotationsTest, HandlesResizeBoxesFromTheOppositeCornerAndLinesByTheirEnds
     EXPECT_EQ(5, shapes.At(line).points.front().x);
     EXPECT_EQ(10, shapes.At(line).points.back().x);
     EXPECT_TRUE(shapes.Handles(pen).empty());
+    const int text = shapes.Add(Make(ShapeKind::Text, {{20, 20}, {80, 50}}));
+    EXPECT_TRUE(shapes.Handles(text).empty());
+    EXPECT_EQ(Annotations::NoShape, shapes.HandleAt(text, D2D1_POINT_2F{80, 50}, 4));
 
     shapes.Move(line, 1, 10);
     EXPECT_EQ(6, shapes.At(line).points.front().x);
