@@ -19,7 +19,6 @@ trap 'kill "$keeper" "${helpers[@]}" 2>/dev/null; rm -rf "$work" "$scratch"' EXI
 dialog_up() { [ "$(inspect "#32770" - visible)" = 1 ]; }
 dialog_gone() { ! inspect "#32770" - >/dev/null 2>&1; }
 enabled_is() { [ "$(state enabled)" = "$1" ]; }
-size() { identify -format '%wx%h' "$1" 2>/dev/null; }
 # WM_COMMAND id posted to the main window from another program.
 post_command() { wine "$testwin" post "$main" "$main" 0x111 "$1" 0 >/dev/null 2>&1; }
 # The delay submenu's entry for 2 seconds.

@@ -7,7 +7,6 @@ source "$(dirname "$0")/interactive.bash"
 keep_wine_server
 helpers=()
 trap 'kill "$keeper" "${helpers[@]}" 2>/dev/null; rm -rf "$work" "$scratch"' EXIT
-size() { identify -format '%wx%h' "$1" 2>/dev/null; }
 dialog_gone() { ! inspect "#32770" - >/dev/null 2>&1; }
 overlay_up() { [ "$(inspect CaptureWindow - visible)" = 1 ]; }
 

@@ -37,7 +37,6 @@ read_clipboard() {
   check "  the PNG's picture is the BMP's ($(pixel_diff "$work/out.png" "$work/out.bmp") pixels differ)" \
     test "$(pixel_diff "$work/out.png" "$work/out.bmp")" = 0
 }
-size() { identify -format '%wx%h' "$1" 2>/dev/null; }
 
 # 24-bit, with an odd width so that the DIB's rows are padded.
 convert -size 97x61 -seed 3 plasma:fractal -depth 8 "PNG24:$work/rgb.png"

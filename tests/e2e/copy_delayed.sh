@@ -7,7 +7,6 @@ source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/interactive.bash"
 
 keep_wine_server
-size() { identify -format '%wx%h' "$1" 2>/dev/null; }
 # read_as TARGET FILE: what X reads from the clipboard as TARGET, into FILE.
 read_as() { timeout 60 xclip -selection clipboard -t "$1" -o >"$2" 2>/dev/null || true; }
 is_png() { [ "$(od -An -tx1 -N8 "$1" | tr -d ' \n')" = 89504e470d0a1a0a ]; }

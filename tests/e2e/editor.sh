@@ -7,9 +7,6 @@ source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/interactive.bash"
 
 keep_wine_server
-# The colour of pixel (x, y) of an image as "r,g,b".
-rgb() { convert "$1" -alpha off -crop "1x1+$2+$3" +repage -depth 8 -format '%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]' info: 2>/dev/null; }
-size() { identify -format '%wx%h' "$1" 2>/dev/null; }
 clipboard_png() { rm -f "$1"; keys ctrl+c; sleep 0.5; timeout 60 xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null || true; }
 # The left button dragged in the view from image point ($1, $2) to ($3, $4) (at 100 %, not
 # scrolled, image and view points are the same).

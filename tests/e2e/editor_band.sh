@@ -7,8 +7,6 @@ source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/interactive.bash"
 
 keep_wine_server
-# The colour of pixel (x, y) of an image as "r,g,b".
-rgb() { convert "$1" -alpha off -crop "1x1+$2+$3" +repage -depth 8 -format '%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]' info: 2>/dev/null; }
 probe=$(winepath -w "$build/tests/e2e/qvprobe.dll" 2>/dev/null)
 # The command of the tool the edit menu marks when it opens, read inside the program.
 menu_tool() { timeout 60 wine "$testwin" probe "$main" "$probe" QvProbeMenuTool 2>/dev/null | tr -d '\r'; }

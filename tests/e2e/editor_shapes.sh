@@ -7,7 +7,6 @@ source "$(dirname "$0")/interactive.bash"
 
 keep_wine_server
 trap 'kill "$keeper" 2>/dev/null; qv_stop; rm -rf "$work" "$scratch"' EXIT
-rgb() { convert "$1" -alpha off -crop "1x1+$2+$3" +repage -depth 8 -format '%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]' info: 2>/dev/null; }
 # True when pixel ($2, $3) of $1 is within 3 of the colour $4 ("r,g,b").
 near() {
   local got want

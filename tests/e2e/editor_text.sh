@@ -8,7 +8,6 @@ source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/interactive.bash"
 
 keep_wine_server
-rgb() { convert "$1" -alpha off -crop "1x1+$2+$3" +repage -depth 8 -format '%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]' info: 2>/dev/null; }
 view_origin() { local vr vb; IFS=, read -r vl vt vr vb < <(state view); }
 # The bounding box "WxH+X+Y" of what is not white in the part W x H + X + Y of an image.
 inked() { convert "$1" -alpha off -crop "$2" +repage -bordercolor white -border 1 -trim -format '%wx%h%X%Y' info: 2>/dev/null; }

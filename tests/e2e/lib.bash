@@ -34,6 +34,10 @@ xclip() {
   return "$status"
 }
 
+# The colour of pixel (x, y) of image $1 as "r,g,b", and its size as WxH.
+rgb() { convert "$1" -alpha off -crop "1x1+$2+$3" +repage -depth 8 -format '%[fx:int(255*r+0.5)],%[fx:int(255*g+0.5)],%[fx:int(255*b+0.5)]' info: 2>/dev/null; }
+size() { identify -format '%wx%h' "$1" 2>/dev/null; }
+
 check() {  # check DESCRIPTION COMMAND...: one verdict line per case
   local what=$1; shift
   if "$@"; then passes=$((passes + 1)); echo "ok   - $what"

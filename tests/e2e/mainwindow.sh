@@ -7,7 +7,6 @@ source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/interactive.bash"
 
 keep_wine_server
-size() { identify -format '%wx%h' "$1" 2>/dev/null; }
 # "yes" when the file starts with the PNG signature.
 is_png() { [ "$(head -c 8 "$1" 2>/dev/null | od -An -tx1 | tr -d " \n")" = 89504e470d0a1a0a ] && echo yes; }
 

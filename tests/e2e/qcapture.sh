@@ -5,7 +5,6 @@ source "$(dirname "$0")/lib.bash"
 
 keep_wine_server
 magic() { od -An -tx1 -N4 "$1" | tr -d ' \n'; }
-size() { identify -format '%wx%h' "$1" 2>/dev/null; }
 clipboard_png() {  # the X clipboard's image as $1, if it holds one
   xclip -selection clipboard -t image/bmp -o >"$scratch/clip.bmp" 2>/dev/null &&
     convert "$scratch/clip.bmp" -alpha off "PNG24:$1"

@@ -7,7 +7,6 @@ source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/interactive.bash"
 
 keep_wine_server
-size() { identify -format '%wx%h' "$1" 2>/dev/null; }
 # The left button dragged in the view from image point ($1, $2) to ($3, $4) (at 100 %, not
 # scrolled, image and view points are the same).
 view_drag() {

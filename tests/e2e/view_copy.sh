@@ -7,7 +7,6 @@ source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/interactive.bash"
 
 keep_wine_server
-size() { identify -format '%wx%h' "$1" 2>/dev/null; }
 xclip_text() { xclip -selection clipboard -o 2>/dev/null; }
 clipboard_bmp() { timeout 60 xclip -selection clipboard -t image/bmp -o >"$1" 2>/dev/null || true; }
 # The zoom chosen from the size menu, as the menu lists it (100 % is the ninth entry).
