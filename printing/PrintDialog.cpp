@@ -83,10 +83,16 @@ void PrintDialog::LoadDefault()
     printDlg.hwndOwner = nullptr;
     printDlg.Flags = PD_RETURNDEFAULT;
     if (!PrintDlgW(&printDlg)) {
-        // The dialog reports why in its own code; the thread's error is what there is to show,
-        // and a failure must never be reported with the code of success.
-        DWORD error = GetLastError();
-        throw Exception(error != 0 ? error : ERROR_PRINTER_NOT_FOUND);
+        // The dialog reports why in its own code. With no printer at all the thread's error is
+        // whatever the search left (under Wine, file not found), so that case says so itself;
+        // otherwise the thread's error is what there is to show, and a failure must never be
+        // reported with the code of success.
+        const DWORD reason = CommDlgExtendedError();
+        const DWORD error = GetLastError();
+        if (reason == PDERR_NODEFAULTPRN || reason == PDERR_PRINTERNOTFOUND || error == 0) {
+            throw Exception(ERROR_PRINTER_NOT_FOUND);
+        }
+        throw Exception(error);
     }
     Update();
 }
