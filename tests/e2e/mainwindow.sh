@@ -342,6 +342,9 @@ wine "$testwin" close QvTop >/dev/null 2>&1 || true
 
 # --- No printer at all: the program starts, and printing warns with the image kept.
 noprinter="$scratch/noprinter-prefix"
+# Made as tools/run makes a prefix (the Japanese font mapping, the caption symbols, the window
+# manager setting), so that its windows look as a user's do.
+(export QV_WINEPREFIX=$noprinter CUPS_SERVER=/nonexistent/cups.sock; source "$src/tools/env.sh"; ensure_prefix)
 (cd "$work" && WINEPREFIX=$noprinter CUPS_SERVER=/nonexistent/cups.sock exec wine "$exe" >/dev/null 2>&1) &
 qv_pid=$!
 export WINEPREFIX_SAVED=$WINEPREFIX
@@ -352,6 +355,8 @@ keys ctrl+F12
 wait_until 30 status_is "${geometry/x/ x } (96 dpi)" || true
 keys ctrl+p
 check "printing without a printer shows the warning" wait_until 60 inspect "#32770" "$main" visible
+check "  which says the printer is missing ($(box_text))" \
+  test "$(box_text)" = "プリンターが見つからないか、使用できません。プリンターの設定を確かめてください。"
 screenshot no-printer-warning
 xdotool key Return
 check "and keeps the image" wait_until 10 status_is "${geometry/x/ x } (96 dpi)"
