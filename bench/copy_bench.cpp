@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <vector>
+#include "bench/BenchClock.h"
 #include "capture/ImageStore.h"
 #include "foundation/Exception.h"
 #include "imaging/ClipboardDib.h"
@@ -21,20 +22,6 @@
 using Microsoft::WRL::ComPtr;
 
 namespace {
-
-double Now()
-{
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 Shape Box(ShapeKind kind, float left, float top, float right, float bottom)
 {

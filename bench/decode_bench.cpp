@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include <wrl/client.h>
+#include "bench/BenchClock.h"
 #include "capture/ImageStore.h"
 #include "foundation/Exception.h"
 #include "imaging/ComAttach.h"
@@ -24,20 +25,6 @@
 using Microsoft::WRL::ComPtr;
 
 namespace {
-
-double Now()
-{
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // A noisy opaque picture of the size, written in the container as the program writes files.
 void WriteFile(const wchar_t* path, const GUID& container, UINT width, UINT height)

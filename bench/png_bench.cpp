@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <vector>
 #include <wrl/client.h>
+#include "bench/BenchClock.h"
 #include "foundation/Exception.h"
 #include "imaging/ComAttach.h"
 #include "imaging/PngWriter.h"
@@ -20,14 +21,6 @@
 using Microsoft::WRL::ComPtr;
 
 namespace {
-double Now()
-{
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 void Save(IStream* stream, const wstring& name)
 {
     STATSTG stat = {};

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 #include <wrl/client.h>
+#include "bench/BenchClock.h"
 #include "capture/ImageStore.h"
 #include "foundation/Allocator.h"
 #include "foundation/Exception.h"
@@ -23,20 +24,6 @@
 using Microsoft::WRL::ComPtr;
 
 namespace {
-double Now()
-{
-    LARGE_INTEGER counter, frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 bool CaptureAll(ImageStore& document)
 {
     return document.Capture(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),

@@ -223,30 +223,25 @@ void TextEdit::SetCaret(int position, bool extend)
 
 bool TextEdit::Undo()
 {
-    if (undo.empty()) {
-        return false;
-    }
-    redo.push_back(State{text, caret, anchor});
-    const State& back = undo.back();
-    text = back.text;
-    caret = back.caret;
-    anchor = back.anchor;
-    undo.pop_back();
-    lastWasTyping = false;
-    return true;
+    return Step(undo, redo);
 }
 
 bool TextEdit::Redo()
 {
-    if (redo.empty()) {
+    return Step(redo, undo);
+}
+
+bool TextEdit::Step(std::vector<State>& from, std::vector<State>& to)
+{
+    if (from.empty()) {
         return false;
     }
-    undo.push_back(State{text, caret, anchor});
-    const State& next = redo.back();
-    text = next.text;
-    caret = next.caret;
-    anchor = next.anchor;
-    redo.pop_back();
+    to.push_back(State{text, caret, anchor});
+    const State& back = from.back();
+    text = back.text;
+    caret = back.caret;
+    anchor = back.anchor;
+    from.pop_back();
     lastWasTyping = false;
     return true;
 }

@@ -49,6 +49,8 @@ private:
     void Replace(int from, int to, const std::wstring& with);
     int LineStartOf(int position) const;
     int LineEndOf(int position) const;
+    // Undo and Redo: the last state of from comes back, and the present one goes onto to.
+    bool Step(std::vector<State>& from, std::vector<State>& to);
 
     std::wstring text;
     int caret = 0;

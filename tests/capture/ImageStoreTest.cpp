@@ -24,6 +24,7 @@
 #include "imaging/WIC.h"
 #include "imaging/WicCodec.h"
 #include "tests/foundation/TempDirectory.h"
+#include "tests/imaging/ClipboardBytes.h"
 #include "tests/imaging/ClipboardHolder.h"
 #include "tests/imaging/ImageTestSupport.h"
 
@@ -795,22 +796,6 @@ TEST_F(ImageStoreTest, EveryOutputCarriesTheShapesAndOnlyAnEffectBurnsThemIn)
 }
 
 namespace {
-
-std::vector<BYTE> ClipboardBytes(UINT format)
-{
-    std::vector<BYTE> bytes;
-    if (!OpenClipboard(nullptr)) {
-        ADD_FAILURE() << "clipboard not opened";
-        return bytes;
-    }
-    if (HANDLE data = GetClipboardData(format)) {
-        const BYTE* p = static_cast<const BYTE*>(GlobalLock(data));
-        bytes.assign(p, p + GlobalSize(data));
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return bytes;
-}
 
 std::vector<BYTE> FileBytes(const wstring& path)
 {

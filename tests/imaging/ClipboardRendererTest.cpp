@@ -10,33 +10,17 @@
 #include "imaging/ClipboardOpen.h"
 #include "imaging/ClipboardRenderer.h"
 #include "imaging/WIC.h"
+#include "ClipboardBytes.h"
 #include "ImageTestSupport.h"
 
 using namespace imagetest;
 
 namespace {
 
-// What a program reading the clipboard gets for the format: the block's bytes, or none.
-std::vector<BYTE> Read(UINT format)
-{
-    std::vector<BYTE> bytes;
-    if (!OpenClipboard(nullptr)) {
-        ADD_FAILURE() << "clipboard not opened";
-        return bytes;
-    }
-    if (HANDLE data = GetClipboardData(format)) {
-        const BYTE* p = static_cast<const BYTE*>(GlobalLock(data));
-        bytes.assign(p, p + GlobalSize(data));
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return bytes;
-}
-
 // The pixels of the clipboard's PNG, empty when none is given.
 Image PastedPng()
 {
-    std::vector<BYTE> bytes = Read(PngClipboardFormat());
+    std::vector<BYTE> bytes = ClipboardBytes(PngClipboardFormat());
     if (bytes.empty()) {
         return Image();
     }
