@@ -1,4 +1,5 @@
 #include "app/FileVersionInfo.h"
+#include <wchar.h>
 #include "foundation/Allocator.h"
 #include "foundation/Check.h"
 
@@ -43,8 +44,10 @@ wstring FileVersionInfo::QueryString(const wstring& key) const
         throw Exception(ERROR_RESOURCE_DATA_NOT_FOUND);
     }
     const WORD* entry = static_cast<const WORD*>(translation);
-    wchar_t prefix[64];
-    wsprintfW(prefix, L"\\StringFileInfo\\%04x%04x\\", entry[0], entry[1]);
+    // Formatted by the C library: every start reads this block, and a start that shows no
+    // window has no other use for the user-interface library's formatting.
+    wchar_t prefix[64] = {};
+    _snwprintf(prefix, 63, L"\\StringFileInfo\\%04x%04x\\", entry[0], entry[1]);
     wstring subBlock = wstring(prefix) + key;
 
     void* value = nullptr;

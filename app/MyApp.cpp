@@ -7,6 +7,7 @@
 #include "app/OleSession.h"
 #include "app/QCapture.h"
 #include "app/RemoteCommand.h"
+#include "app/RemoteListener.h"
 #include "foundation/Check.h"
 #include "framework/Monitor.h"
 #include "framework/WindowClass.h"
@@ -84,6 +85,19 @@ int MyApp::Run(const wstringArray& arguments)
             WriteConsoleLine(applicationName + L": " + message);
             return 1;
         }
+        // The running program's pipe first: it answers without this process loading the
+        // user-interface library, which alone takes longer than the rest of the request.
+        if (alreadyRunning) {
+            switch (RemoteCommand::SendThroughPipe(RemoteCommand::PipeName(applicationName), remoteKind)) {
+            case RemoteCommand::Taken:
+                return 0;
+            case RemoteCommand::NotTaken:
+                WriteConsoleLine(applicationName + L": " + wstring::loadString(IDS_REMOTE_NOT_TAKEN));
+                return 1;
+            case RemoteCommand::NoPipe:
+                break;
+            }
+        }
         // The mutex without a main window: a copy still starting (its window follows soon), or
         // a quick capture, which takes no requests; then this process becomes the program.
         HWND running = RemoteCommand::FindMainWindow(applicationName, applicationName);
@@ -151,6 +165,16 @@ int MyApp::Run(const wstringArray& arguments)
         mainWindow.UseSettings(settingsPath, settings);
         mainWindow.Create(0, mainClass, applicationName.c_str(), WS_OVERLAPPEDWINDOW, rect.left, rect.top,
                           rect.right - rect.left, rect.bottom - rect.top);
+        // Requests of later starts; without the pipe (its name taken by another process) they
+        // still come as the window's message.
+        RemoteListener listener;
+        const HWND window = mainWindow.GetHandle();
+        try {
+            listener.Start(RemoteCommand::PipeName(applicationName), [&mainWindow, window](RemoteCommand::Kind kind) {
+                return mainWindow.RequestRemoteFrom(window, kind);
+            });
+        } catch (const Exception&) {
+        }
         if (remoteKind != RemoteCommand::None) {
             mainWindow.RequestRemote(remoteKind);
         }

@@ -759,14 +759,19 @@ void MyMainWindow::RequestRemote(int kind)
 {
     // The kind is kept here, not in the message, so a bare RemoteMessage posted from outside
     // starts nothing.
-    remoteKind = kind;
+    remoteKind.store(kind);
     Post(RemoteMessage, 0);
+}
+
+bool MyMainWindow::RequestRemoteFrom(HWND window, int kind)
+{
+    remoteKind.store(kind);
+    return PostMessageW(window, RemoteMessage, 0, 0) != FALSE;
 }
 
 void MyMainWindow::OnRemoteCommand()
 {
-    int kind = remoteKind;
-    remoteKind = RemoteCommand::None;
+    const int kind = remoteKind.exchange(RemoteCommand::None);
     if (kind == RemoteCommand::None || overlay.IsVisible() || busy.IsBusy() || GetLastActivePopup(hwnd) != hwnd ||
         GetCapture() != nullptr) {
         return;

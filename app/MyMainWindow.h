@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <atomic>
 #include <memory>
 #include "app/BusyState.h"
 #include "app/CaptureDelay.h"
@@ -64,6 +65,9 @@ public:
     // A capture asked for by "/i KIND" (a RemoteCommand::Kind), performed from the message
     // loop as its button or hot key does; ignored there while a dialog, a box or a capture is up.
     void RequestRemote(int kind);
+    // The same from any thread, posted to window (this window's handle, given by the caller,
+    // which holds it while the window lives); false when the post failed.
+    bool RequestRemoteFrom(HWND window, int kind);
     // Before Create: the user's choices to start with, and the file they are written back to
     // on each choice, at the end of a move or resize and at exit. Without a path (the default)
     // nothing is written.
@@ -179,8 +183,9 @@ private:
     wstring defaultExtension;
     PrintDialog printDialog;
     wstring documentTitle;
-    // The kind RequestRemote posted, taken by RemoteMessage; -1 for none.
-    int remoteKind = -1;
+    // The kind RequestRemote posted, taken by RemoteMessage; -1 for none. Set from the
+    // request pipe's thread too.
+    std::atomic<int> remoteKind{-1};
     std::wstring settingsPath;
     Settings settings;
 };

@@ -1,6 +1,7 @@
 #include "app/RemoteCommand.h"
 #include <cstdint>
 #include "foundation/Exception.h"
+#include "foundation/KernelHandle.h"
 #include "resources/resource.h"
 
 namespace {
@@ -85,4 +86,74 @@ RemoteCommand::Kind RemoteCommand::Receive(LPARAM copyData)
     }
     uint32_t number = *static_cast<const uint32_t*>(data->lpData);
     return number < static_cast<uint32_t>(KindCount) ? static_cast<Kind>(number) : None;
+}
+
+wstring RemoteCommand::PipeName(const wstring& applicationName)
+{
+    DWORD session = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &session);
+    // The number written here: the sender of a request uses the base library only.
+    wchar_t digits[11] = {};
+    int at = 10;
+    do {
+        digits[--at] = static_cast<wchar_t>(L'0' + session % 10);
+        session /= 10;
+    } while (session != 0);
+    return wstring(L"\\\\.\\pipe\\") + applicationName + L".remote." + (digits + at);
+}
+
+void RemoteCommand::ToRequestBytes(Kind kind, BYTE (&bytes)[RequestSize])
+{
+    const uint32_t words[2] = {static_cast<uint32_t>(Tag), static_cast<uint32_t>(kind)};
+    for (int i = 0; i < 8; ++i) {
+        bytes[i] = static_cast<BYTE>(words[i / 4] >> (8 * (i % 4)));
+    }
+}
+
+RemoteCommand::Kind RemoteCommand::FromRequestBytes(const BYTE* bytes, DWORD count)
+{
+    if (bytes == nullptr || count != RequestSize) {
+        return None;
+    }
+    uint32_t words[2] = {0, 0};
+    for (int i = 0; i < 8; ++i) {
+        words[i / 4] |= static_cast<uint32_t>(bytes[i]) << (8 * (i % 4));
+    }
+    return words[0] == Tag && words[1] < static_cast<uint32_t>(KindCount) ? static_cast<Kind>(words[1]) : None;
+}
+
+RemoteCommand::PipeAnswer RemoteCommand::SendThroughPipe(const wstring& pipeName, Kind kind)
+{
+    if (kind < 0 || kind >= KindCount) {
+        return NotTaken;
+    }
+    // Identification only: the program at the other end cannot act as this user.
+    const DWORD flags = SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    // The program serves one sender at a time: a busy pipe is waited for, 5 s at most.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        opened = CreateFileW(pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr);
+        if (opened != INVALID_HANDLE_VALUE) {
+            break;
+        }
+        if (GetLastError() != ERROR_PIPE_BUSY) {
+            return NoPipe;
+        }
+        WaitNamedPipeW(pipeName.c_str(), 250);
+    }
+    if (opened == INVALID_HANDLE_VALUE) {
+        return NotTaken;
+    }
+    KernelHandle pipe(opened);
+    BYTE request[RequestSize];
+    ToRequestBytes(kind, request);
+    DWORD bytes = 0;
+    if (!WriteFile(pipe.get(), request, RequestSize, &bytes, nullptr) || bytes != RequestSize) {
+        return NotTaken;
+    }
+    BYTE answer = 0;
+    if (!ReadFile(pipe.get(), &answer, 1, &bytes, nullptr) || bytes != 1) {
+        return NotTaken;
+    }
+    return answer == 1 ? Taken : NotTaken;
 }

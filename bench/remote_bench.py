@@ -2,11 +2,12 @@
 """Times "quorvane.exe /i region" from outside: from the command's start to the first change of
 a screen pixel (the overlay's veil), with the program already running.
 
-  remote_bench.py RUNS X Y COMMAND...
+  remote_bench.py RUNS X Y [--reset SHELL] COMMAND...
 
 Each run reads the pixel, starts COMMAND, polls the pixel until it changes (at most 10 s),
-then ends the selection with Escape and waits for the pixel to come back. Prints each time and
-the median; every run counts, the first included.
+then ends the selection with Escape and waits for the pixel to come back; then SHELL, when
+given, puts the program back as the next run expects it (a cancelled selection shows the main
+window). Prints each time and the median; every run counts, the first included.
 """
 import statistics
 import subprocess
@@ -20,6 +21,9 @@ from xscreen import Screen  # noqa: E402
 def main():
     runs, px, py = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
     command = sys.argv[4:]
+    reset = None
+    if command[:1] == ["--reset"]:
+        reset, command = command[1], command[2:]
     screen = Screen()
     times = []
     for run in range(runs):
@@ -44,6 +48,8 @@ def main():
                 time.sleep(0.01)
             if screen.pixel(px, py) == before:
                 break
+        if reset is not None:
+            subprocess.run(reset, shell=True, check=False)
         time.sleep(0.5)
     if times:
         print(f"median of {len(times)}: {statistics.median(times):.1f} ms "

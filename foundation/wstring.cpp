@@ -1,5 +1,6 @@
 #include "foundation/wstring.h"
 #include <oleauto.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include "foundation/Allocator.h"
@@ -7,7 +8,43 @@
 
 namespace {
 const LCID userLocale = 0x400;
+
+// Whether unit starts a character of its own: not a combining mark (none lies below U+0300)
+// and not half of a surrogate pair. Before such a unit the character steps of CharNextW and
+// CharPrevW are one unit; taken without them, the texts of a start that shows no window (its
+// paths, options and messages) never load the user-interface library, which such a start
+// does not otherwise need.
+bool StartsCharacter(wchar_t unit)
+{
+    if (unit < 0x300) {
+        return true;
+    }
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+        return false;
+    }
+    WORD type = 0;
+    // A letter with its mark in one unit (a voiced kana) is marked diacritic too, and stands
+    // alone.
+    return GetStringTypeW(CT_CTYPE3, &unit, 1, &type) && (type & (C3_NONSPACING | C3_VOWELMARK)) == 0 &&
+           ((type & C3_DIACRITIC) == 0 || (type & C3_ALPHA) != 0);
 }
+
+const wchar_t* NextCharacter(const wchar_t* p)
+{
+    if (p[0] != 0 && StartsCharacter(p[0]) && StartsCharacter(p[1])) {
+        return p + 1;
+    }
+    return CharNextW(p);
+}
+
+const wchar_t* PreviousCharacter(const wchar_t* start, const wchar_t* p)
+{
+    if (p > start && StartsCharacter(p[-1])) {
+        return p - 1;
+    }
+    return CharPrevW(start, p);
+}
+}  // namespace
 
 HMODULE wstring::resourceModule = nullptr;
 
@@ -143,11 +180,30 @@ wstring& wstring::append(const wchar_t* text)
 
 wstring wstring::loadString(HMODULE module, UINT id)
 {
-    wchar_t text[1024];
-    if (LoadStringW(module, id, text, 1024) == 0) {
+    // Read from the string table as LoadStringW reads it (blocks of 16 counted strings, the
+    // block found for the thread's language), at most 1023 units; through the resource
+    // functions of the base library, so that a start that only prints a message does not
+    // load the user-interface library.
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id / 16 + 1), MAKEINTRESOURCEW(6));
+    HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
+    const WORD* entry = loaded != nullptr ? static_cast<const WORD*>(LockResource(loaded)) : nullptr;
+    if (entry == nullptr) {
         ThrowLastError();
     }
-    return wstring(text);
+    const WORD* end = entry + SizeofResource(module, found) / sizeof(WORD);
+    for (UINT skip = id % 16; skip > 0 && entry < end; --skip) {
+        entry += 1 + *entry;
+    }
+    if (entry >= end || *entry == 0) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        ThrowLastError();
+    }
+    const int units = static_cast<int>(std::min<ptrdiff_t>({*entry, end - entry - 1, 1023}));
+    wstring text;
+    text.reserve(units + 1);
+    std::memcpy(text.buffer, entry + 1, static_cast<size_t>(units) * sizeof(wchar_t));
+    text.buffer[units] = 0;
+    return text;
 }
 
 wstring wstring::loadString(UINT id)
@@ -192,11 +248,11 @@ bool wstring::endsWith(const wchar_t* text) const
     const wchar_t* from = end;
     // Step back over as many characters as text has, never before the start.
     for (const wchar_t* p = textEnd; p != text;) {
-        p = CharPrevW(text, p);
+        p = PreviousCharacter(text, p);
         if (from == buffer) {
             break;
         }
-        from = CharPrevW(buffer, from);
+        from = PreviousCharacter(buffer, from);
     }
     return CompareStringW(userLocale, 0, from, -1, text, -1) == CSTR_EQUAL;
 }
@@ -215,7 +271,7 @@ int wstring::indexOf(const wchar_t* text, int from) const
     if (from >= len) {
         return -1;
     }
-    for (const wchar_t* p = buffer + from; *p != 0; p = CharNextW(p)) {
+    for (const wchar_t* p = buffer + from; *p != 0; p = NextCharacter(p)) {
         int position = static_cast<int>(p - buffer);
         if (len - position < textLength) {
             break;
@@ -241,7 +297,7 @@ int wstring::lastIndexOf(const wchar_t* text, int from) const
     if (from < 0) {
         return -1;
     }
-    for (const wchar_t* p = buffer + from;; p = CharPrevW(buffer, p)) {
+    for (const wchar_t* p = buffer + from;; p = PreviousCharacter(buffer, p)) {
         int position = static_cast<int>(p - buffer);
         if (len - position >= textLength &&
             CompareStringW(userLocale, 0, p, textLength, text, textLength) == CSTR_EQUAL) {

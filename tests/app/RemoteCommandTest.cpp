@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
+#include <vector>
 #include "ArgumentList.h"
 #include "app/RemoteCommand.h"
+#include "app/RemoteListener.h"
+#include "foundation/Exception.h"
 
 TEST(RemoteCommand, OnlyAFirstArgumentOfIMakesARequest)
 {
@@ -151,4 +155,96 @@ TEST_F(RemoteReceiver, DataOtherThanTagAndKindNumberIsIgnored)
     EXPECT_EQ(Deliver(RemoteCommand::Tag, &screen, 2), RemoteCommand::None);
     EXPECT_EQ(Deliver(RemoteCommand::Tag, nullptr, 0), RemoteCommand::None);
     EXPECT_EQ(RemoteCommand::Receive(0), RemoteCommand::None);
+}
+
+namespace {
+
+// A listener on a pipe of the test's own, with what its deliver saw.
+class RemotePipe : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        name = RemoteCommand::PipeName(L"RemoteCommandTest");
+        listener.Start(name, [this](RemoteCommand::Kind kind) {
+            delivered.push_back(kind);
+            return take;
+        });
+    }
+
+    // Raw bytes written through the pipe as one sender; the answer byte, or -1 for none.
+    int SendBytes(const void* bytes, DWORD count)
+    {
+        HANDLE pipe = INVALID_HANDLE_VALUE;
+        // Busy while it frees the pipe from the sender before.
+        for (int attempt = 0; attempt < 40 && pipe == INVALID_HANDLE_VALUE; ++attempt) {
+            pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            if (pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY) {
+                WaitNamedPipeW(name.c_str(), 250);
+            }
+        }
+        if (pipe == INVALID_HANDLE_VALUE) {
+            return -2;
+        }
+        DWORD done = 0;
+        BYTE answer = 0;
+        int result = -1;
+        if ((count == 0 || WriteFile(pipe, bytes, count, &done, nullptr)) && ReadFile(pipe, &answer, 1, &done, nullptr) &&
+            done == 1) {
+            result = answer;
+        }
+        CloseHandle(pipe);
+        return result;
+    }
+
+    wstring name;
+    RemoteListener listener;
+    std::vector<RemoteCommand::Kind> delivered;
+    bool take = true;
+};
+
+}  // namespace
+
+TEST_F(RemotePipe, EveryKindSentThroughThePipeIsDeliveredAndAnswered)
+{
+    for (int kind = 0; kind < RemoteCommand::KindCount; ++kind) {
+        EXPECT_EQ(RemoteCommand::SendThroughPipe(name, static_cast<RemoteCommand::Kind>(kind)), RemoteCommand::Taken) << kind;
+    }
+    ASSERT_EQ(delivered.size(), size_t(RemoteCommand::KindCount));
+    for (int kind = 0; kind < RemoteCommand::KindCount; ++kind) {
+        EXPECT_EQ(delivered[size_t(kind)], kind);
+    }
+    // A program that does not take it (its post failed) says so.
+    take = false;
+    EXPECT_EQ(RemoteCommand::SendThroughPipe(name, RemoteCommand::Region), RemoteCommand::NotTaken);
+    EXPECT_EQ(RemoteCommand::SendThroughPipe(name, RemoteCommand::None), RemoteCommand::NotTaken);
+    // Once it stops, nobody serves the name: the sender goes on to the window.
+    listener.Stop();
+    EXPECT_EQ(RemoteCommand::SendThroughPipe(name, RemoteCommand::Region), RemoteCommand::NoPipe);
+    EXPECT_EQ(delivered.size(), size_t(RemoteCommand::KindCount + 1));
+}
+
+TEST_F(RemotePipe, BytesOtherThanTagAndKindNumberStartNothing)
+{
+    BYTE good[RemoteCommand::RequestSize];
+    RemoteCommand::ToRequestBytes(RemoteCommand::Screen, good);
+    BYTE wrongTag[RemoteCommand::RequestSize];
+    std::memcpy(wrongTag, good, sizeof good);
+    wrongTag[0] ^= 1;
+    BYTE outOfRange[RemoteCommand::RequestSize];
+    RemoteCommand::ToRequestBytes(RemoteCommand::KindCount, outOfRange);
+    const char text[] = "screen!!";
+    EXPECT_EQ(SendBytes(wrongTag, sizeof wrongTag), 0);
+    EXPECT_EQ(SendBytes(outOfRange, sizeof outOfRange), 0);
+    EXPECT_EQ(SendBytes(text, 8), 0);
+    EXPECT_EQ(SendBytes(good, 4), 0) << "half a request, then silence";
+    EXPECT_TRUE(delivered.empty());
+    // A second program cannot take the name while this one serves it.
+    RemoteListener squatter;
+    EXPECT_THROW(squatter.Start(name, [](RemoteCommand::Kind) { return true; }), Exception);
+    // And after all that the pipe still serves a good request.
+    EXPECT_EQ(SendBytes(good, sizeof good), 1);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0], RemoteCommand::Screen);
+    EXPECT_EQ(RemoteCommand::FromRequestBytes(good, 7), RemoteCommand::None);
+    EXPECT_EQ(RemoteCommand::FromRequestBytes(nullptr, 8), RemoteCommand::None);
 }

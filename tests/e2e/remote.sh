@@ -54,9 +54,15 @@ quick_save
 check "  which is the screen ($(against_desk "$geometry+0+0") pixels differ)" test "$(against_desk "$geometry+0+0")" = 0
 
 # --- /i screen with the program running: exits 0 at once; the view then holds the screen.
+# The request goes through the program's pipe: the sender loads no user-interface library.
 wait_until 10 status_is "" || true
-remote screen
+WINEDEBUG=+pid,+loaddll remote screen
+sender=$(grep -i 'Loaded L"[^"]*quorvane\.exe"' "$scratch/remote.err" | head -1 | cut -d: -f1)
+sender_loads=$(grep "^${sender:-none}:" "$scratch/remote.err" | grep -o 'Loaded L"[^"]*"' | sed 's/.*\\//; s/"$//' |
+  tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
 check "/i screen with the program running exits 0 ($rc)" test "$rc" = 0
+check "  having loaded neither the user-interface library nor GDI ($sender_loads)" \
+  bash -c '[ -n "$1" ] && ! grep -qE "(^| )(user32|gdi32|imm32)\.dll( |$)" <<<"$1"' _ "$sender_loads"
 check "  and the running program captures the screen ($(state status))" wait_until 60 status_is "$captured"
 check "  in the same process" alive
 quick_save

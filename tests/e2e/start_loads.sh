@@ -43,7 +43,10 @@ for args in "/t" "/i -"; do
   # shellcheck disable=SC2086
   loads $args
   check "'$args' exits 1 ($rc) and its trace names the program's own modules" \
-    bash -c '[ "$1" -eq 1 ] && grep -qx quorvane.exe <<<"$2" && grep -qx user32.dll <<<"$2"' _ "$rc" "$modules"
+    bash -c '[ "$1" -eq 1 ] && grep -qx quorvane.exe <<<"$2" && grep -qx msvcrt.dll <<<"$2"' _ "$rc" "$modules"
+  # Its message is read from the resources and printed through the base library alone.
+  check "  it loads neither the user-interface library nor GDI ($(named user32.dll gdi32.dll imm32.dll))" \
+    none_of user32.dll gdi32.dll imm32.dll
   # shellcheck disable=SC2086
   check "  it loads none of the display driver, OLE, imaging, controls, printing, shell or Direct2D ($(named $heavy))" \
     none_of $heavy

@@ -190,6 +190,52 @@ INSTANTIATE_TEST_SUITE_P(String, LastIndexOf, testing::Values(
     SearchCase{L"abc", L"a", -1, -1},
     SearchCase{L"", L"a", 0, -1}));
 
+// The steps from character to character are the platform's (CharNextW, CharPrevW) for every
+// text, those taken without calling it included: over combining marks, voiced kana, dependent
+// vowels and surrogate pairs, each search finds what one stepping with the platform's own
+// functions finds.
+TEST(StringSearch, StepsAsThePlatformDoesOverMarksKanaAndSurrogates)
+{
+    const wchar_t* texts[] = {L"e\u0301e\u0301x", L"\u304C\u304E\u304F\u3099\u304B", L"a\U0001F600b\U0001F600",
+                              L"\u0915\u093F\u0915", L"C:\\\u753B\u50CF\\shot.png"};
+    const wchar_t* finds[] = {L"e", L"\u0301", L"\u304B", L"\u3099", L"\U0001F600", L"\xDE00", L"b", L"\u093F", L".", L"\\"};
+    auto same = [](const wchar_t* at, const wchar_t* find, int length) {
+        return CompareStringW(0x400, 0, at, length, find, length) == CSTR_EQUAL;
+    };
+    for (const wchar_t* text : texts) {
+        const int length = lstrlenW(text);
+        for (const wchar_t* find : finds) {
+            const int findLength = lstrlenW(find);
+            int first = -1;
+            for (const wchar_t* p = text; *p != 0 && first < 0; p = CharNextW(p)) {
+                if (length - (p - text) >= findLength && same(p, find, findLength)) {
+                    first = int(p - text);
+                }
+            }
+            int last = -1;
+            for (const wchar_t* p = text + length - 1;; p = CharPrevW(text, p)) {
+                if (length - (p - text) >= findLength && same(p, find, findLength)) {
+                    last = int(p - text);
+                    break;
+                }
+                if (p == text) {
+                    break;
+                }
+            }
+            const wchar_t* from = text + length;
+            for (const wchar_t* p = find + findLength; p != find && from != text;) {
+                p = CharPrevW(find, p);
+                from = CharPrevW(text, from);
+            }
+            const bool ends = CompareStringW(0x400, 0, from, -1, find, -1) == CSTR_EQUAL;
+            const wstring s(text);
+            EXPECT_EQ(s.indexOf(find, 0), first) << int(text[0]) << " " << int(find[0]);
+            EXPECT_EQ(s.lastIndexOf(find, length), last) << int(text[0]) << " " << int(find[0]);
+            EXPECT_EQ(s.endsWith(find), ends) << int(text[0]) << " " << int(find[0]);
+        }
+    }
+}
+
 struct EndsCase {
     const wchar_t* text;
     const wchar_t* end;
