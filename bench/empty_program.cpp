@@ -1,8 +1,8 @@
 // The floors of every start of a Wine program, built with the program's toolchain and link
 // options as window-less GUI exes that end at once:
 //   empty_program    loads only what any such exe loads;
-//   user32_program   also loads user32, as the program's string type and resource texts do
-//                    (CharNextW, LoadStringW) in every run, even one that does nothing.
+//   user32_program   also loads user32, as every run of the program that captures or shows a
+//                    window does (a run that only prints a message loads it no more).
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
