@@ -898,9 +898,11 @@ void MyMainWindow::StartSelection(int mode)
     }
     try {
         overlay.ShowWindow(SW_SHOW);
+        HWND window = overlay.GetHandle();
+        // Its first frame at once, not after the moves below and the messages before it.
+        UpdateWindow(window);
         // Through the topmost band and back: on some window systems a window that was topmost
         // for a grab stays above one that is merely shown, and would hide the overlay.
-        HWND window = overlay.GetHandle();
         SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     } catch (const Exception&) {

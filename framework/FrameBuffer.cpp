@@ -1,5 +1,6 @@
 #include "framework/FrameBuffer.h"
 #include <commctrl.h>
+#include <emmintrin.h>
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -34,6 +35,36 @@ inline void BlendPixel(BYTE* d, UINT b, UINT g, UINT r, UINT a)
         d[2] = BYTE(r + Div255(d[2] * keep));
         d[3] = BYTE(a + Div255(d[3] * keep));
     }
+}
+
+// BlendPixel over the first pixels of a row, four at a time; the count done (a multiple of 4).
+// The same arithmetic exactly: a source alpha of 255 keeps nothing of what lies below
+// (Div255(0) is 0) and a clear source keeps all of it (Div255(255 * v) is v), so the two
+// shortcuts of BlendPixel need no branch here.
+LONG BlendFours(const BYTE* source, BYTE* destination, LONG width)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i all = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(128);
+    LONG x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x * 4));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + x * 4));
+        // Each pixel's alpha in all four of its bytes.
+        __m128i alpha = _mm_srli_epi32(s, 24);
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+        __m128i kept[2];
+        for (int half16 = 0; half16 < 2; ++half16) {
+            const __m128i below = half16 == 0 ? _mm_unpacklo_epi8(d, zero) : _mm_unpackhi_epi8(d, zero);
+            const __m128i a = half16 == 0 ? _mm_unpacklo_epi8(alpha, zero) : _mm_unpackhi_epi8(alpha, zero);
+            __m128i product = _mm_add_epi16(_mm_mullo_epi16(below, _mm_sub_epi16(all, a)), half);
+            kept[half16] = _mm_srli_epi16(_mm_add_epi16(product, _mm_srli_epi16(product, 8)), 8);
+        }
+        const __m128i result = _mm_add_epi8(s, _mm_packus_epi16(kept[0], kept[1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + x * 4), result);
+    }
+    return x;
 }
 
 // One axis of a linear interpolation: for each destination position, the two source
@@ -153,7 +184,10 @@ void BlendFrame(const FrameBlend& blend)
         for (LONG y = 0; y < height; ++y) {
             const BYTE* s = blend.frame + (top + y) * blend.frameStride + left * 4;
             BYTE* d = out + y * blend.destinationStride;
-            for (LONG x = 0; x < width; ++x, s += 4, d += 4) {
+            const LONG fours = BlendFours(s, d, width);
+            s += fours * 4;
+            d += fours * 4;
+            for (LONG x = fours; x < width; ++x, s += 4, d += 4) {
                 BlendPixel(d, s[0], s[1], s[2], s[3]);
             }
         }

@@ -71,6 +71,46 @@ TEST(BlendFrame, PixelForPixelAtOneWithPremultipliedAlpha)
     EXPECT_EQ(0xFF204080u, screen.at(0, 2));
 }
 
+// Every source alpha over every destination value, in rows of every width up to a few groups of
+// four: each pixel is s + round(d * (255 - a) / 255) in each channel, whatever its place in the
+// row.
+TEST(BlendFrame, EveryAlphaOverEveryValueAtEveryPlaceInARow)
+{
+    auto div255 = [](UINT x) { return (x + 128 + ((x + 128) >> 8)) >> 8; };
+    UINT seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0xFF;
+    };
+    for (LONG width = 1; width <= 13; ++width) {
+        for (int round = 0; round < 64; ++round) {
+            Pixels frame(width, 1, 0);
+            Pixels screen(width, 1, 0);
+            for (LONG x = 0; x < width; ++x) {
+                // Premultiplied: no channel above the alpha.
+                const UINT a = (round * 13 + UINT(x) * 71) & 0xFF;
+                const UINT b = a == 0 ? 0 : next() % (a + 1);
+                const UINT g = a == 0 ? 0 : next() % (a + 1);
+                const UINT r = a == 0 ? 0 : next() % (a + 1);
+                frame.at(x, 0) = a << 24 | r << 16 | g << 8 | b;
+                screen.at(x, 0) = next() << 24 | next() << 16 | next() << 8 | next();
+            }
+            const Pixels below = screen;
+            Blend(frame, 1.0f, 1.0f, screen, RECT{0, 0, width, 1});
+            for (LONG x = 0; x < width; ++x) {
+                const DWORD s = frame.at(x, 0);
+                const DWORD d = below.data[size_t(x)];
+                const UINT keep = 255 - (s >> 24);
+                DWORD expected = 0;
+                for (int c = 0; c < 4; ++c) {
+                    expected |= DWORD(((s >> (8 * c)) & 0xFF) + div255(((d >> (8 * c)) & 0xFF) * keep)) << (8 * c);
+                }
+                ASSERT_EQ(expected, screen.at(x, 0)) << "width " << width << " at " << x;
+            }
+        }
+    }
+}
+
 TEST(BlendFrame, PartOfTheAreaEqualsThatPartOfTheWhole)
 {
     Pixels frame(40, 30, 0);
