@@ -400,6 +400,35 @@ LRESULT CaptureWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     return UserWindow::WindowProc(window, message, wParam, lParam);
 }
 
+bool CaptureWindow::OnRenderPixels(BYTE* pixels, LONG stride, const RECT& part)
+{
+    // What OnRender draws besides the veil lies in the box that Redraw counts as changed for
+    // the rectangle: the clear inside, the line around it and the label.
+    if (captureRect.right > captureRect.left && captureRect.bottom > captureRect.top) {
+        HRGN painted = CheckWin32(CreateRectRgn(0, 0, 0, 0));
+        AddFrame(painted, captureRect);
+        if (HasLabel(mode, captureRect)) {
+            AddLabel(painted, captureRect);
+        }
+        RECT box;
+        GetRgnBox(painted, &box);
+        DeleteObject(painted);
+        const Rect screen = virtualScreen();
+        OffsetRect(&box, -screen.left, -screen.top);
+        RECT common;
+        if (IntersectRect(&common, &box, &part)) {
+            return false;
+        }
+    }
+    // White at 0.75, premultiplied, as the drawing device stores it.
+    const DWORD veil = 0xBFBFBFBF;
+    for (LONG y = 0; y < part.bottom - part.top; ++y) {
+        DWORD* row = reinterpret_cast<DWORD*>(pixels + y * stride);
+        std::fill(row, row + (part.right - part.left), veil);
+    }
+    return true;
+}
+
 void CaptureWindow::OnRender(ID2D1DeviceContext* context)
 {
     // Screen coordinates straight in, whatever monitor lies left of or above the primary.

@@ -37,6 +37,8 @@ public:
     // Ends the selection as cancelled.
     void OnException(const Exception& exception) override;
     void OnRender(ID2D1DeviceContext* deviceContext) override;
+    // Where neither the line nor the label reaches: the veil alone, written straight.
+    bool OnRenderPixels(BYTE* pixels, LONG stride, const RECT& part) override;
 
     // The window that receives the end message and that targeting skips; set by the owner.
     HWND ownerWindow;
