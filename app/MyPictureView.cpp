@@ -108,6 +108,7 @@ bool MyPictureView::RedrawShapes()
     if (!parts.empty() && image.cx > 0 && image.cy > 0) {
         Render(parts.data(), int(parts.size()));
     }
+    Settle();
     return true;
 }
 
@@ -116,6 +117,26 @@ void MyPictureView::ShapesDrawn()
     const Annotations* shown = ShownShapes();
     drawnShapes = shown != nullptr ? *shown : Annotations();
     drawnEditing = EditingBounds();
+    Settle();
+}
+
+bool MyPictureView::AtRest() const
+{
+    return !editing && !selecting && !(tools != nullptr && tools->IsEditingText());
+}
+
+void MyPictureView::Settle()
+{
+    RECT common;
+    if (IsRectEmpty(&rough) || !AtRest() || (HasSelection() && IntersectRect(&common, &rough, &selection))) {
+        return;
+    }
+    const RECT part = rough;
+    SetRectEmpty(&rough);
+    const Size image = GetImageSize();
+    if (DrawsShapes() && !drawing->SoftEdges() && image.cx > 0 && image.cy > 0) {
+        Render(&part, 1);
+    }
 }
 
 RECT MyPictureView::EditingBounds()
@@ -492,6 +513,7 @@ void MyPictureView::RenderChange(const Rect& from)
     if (!parts.empty()) {
         Render(parts.data(), int(parts.size()));
     }
+    Settle();
 }
 
 void MyPictureView::EndSelection(HWND window, bool copy)
@@ -661,6 +683,7 @@ LRESULT MyPictureView::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
             if (Annotations* shapes = editor->EditedShapes()) {
                 editor->ShapesChanged(tools->End(*shapes));
             }
+            Settle();
             return 0;
         }
         [[fallthrough]];
@@ -757,9 +780,33 @@ bool MyPictureView::DrawsOverImage(const RECT& part) const
     return false;
 }
 
+bool MyPictureView::ComposesOverImage(const RECT& part)
+{
+    if (!DrawsShapes()) {
+        return false;
+    }
+    // While something moves, Direct2D draws fast; the part is composed once it is over.
+    RECT common;
+    if (!AtRest() || (HasSelection() && IntersectRect(&common, &selection, &part))) {
+        UnionRect(&rough, &rough, &part);
+        return false;
+    }
+    // Where the system's edges are soft, Direct2D draws them as the outputs have them.
+    return !drawing->SoftEdges();
+}
+
+void MyPictureView::ComposeOverImage(BYTE* pixels, LONG stride, const RECT& part)
+{
+    if (const Annotations* shapes = ShownShapes()) {
+        drawing->ComposePart(pixels, stride, part, *shapes);
+    }
+}
+
 void MyPictureView::OnPrepareDraw(ID2D1RenderTarget* hidden)
 {
     if (ShownShapes() != nullptr) {
+        // Asked now, so that the first composition at rest does not ask.
+        drawing->SoftEdges();
         // Every kind the tools draw, through the one pixel the target has.
         Annotations samples;
         const ShapeKind kinds[] = {ShapeKind::Rectangle, ShapeKind::Ellipse, ShapeKind::Line, ShapeKind::Arrow,

@@ -44,6 +44,10 @@ public:
     // blue, in image pixels.
     void OnDraw(ID2D1DeviceContext* deviceContext) override;
     bool DrawsOverImage(const RECT& part) const override;
+    // At rest, where the system draws hard edges: the shapes composed as the outputs are, so
+    // that the view at 100 % shows what they hold.
+    bool ComposesOverImage(const RECT& part) override;
+    void ComposeOverImage(BYTE* pixels, LONG stride, const RECT& part) override;
     // One shape of each kind and the selection's tint, drawn where nothing shows.
     void OnPrepareDraw(ID2D1RenderTarget* hidden) override;
 
@@ -101,12 +105,18 @@ private:
     void ShowCrop();
 
     const Annotations* ShownShapes() const;
+    // No drag of a tool or of the selection and no typing under way.
+    bool AtRest() const;
+    // Composes again, once the view is at rest, what Direct2D drew meanwhile.
+    void Settle();
 
     Rect selection;
     const AnnotationRenderer* drawing = nullptr;
     // The shapes as the view last drew them, and where it drew the typing's caret and frame.
     Annotations drawnShapes;
     RECT drawnEditing = {0, 0, 0, 0};
+    // Where Direct2D drew the shapes (with its own edges) since the view was last at rest.
+    RECT rough = {0, 0, 0, 0};
     // Where DrawTextEditing draws now, in image pixels; empty while no text is typed in.
     RECT EditingBounds();
     EditorTools* tools = nullptr;

@@ -166,25 +166,21 @@ bool DrawsSoftEdges(ID2D1Factory* factory)
     return false;
 }
 
-// Lays the premultiplied layer over the bitmap's pixels at (x, y): what the layer leaves
-// transparent keeps the bitmap's bytes. A layer drawn at scale times the size gives each
-// pixel the mean of its scale x scale samples.
-void BlendOver(IWICBitmap* bitmap, IWICBitmap* layer, LONG x, LONG y, UINT width, UINT height, UINT scale)
+// Lays a premultiplied layer over width x height premultiplied pixels, rows stride bytes
+// apart: what the layer leaves transparent keeps the pixels' bytes. A layer drawn at scale
+// times the size gives each pixel the mean of its scale x scale samples.
+void BlendOver(BYTE* pixels, LONG stride, const BYTE* layer, UINT layerStride, UINT width, UINT height, UINT scale)
 {
-    const WICRect layerRect = {0, 0, static_cast<INT>(width * scale), static_cast<INT>(height * scale)};
-    const WICRect imageRect = {x, y, static_cast<INT>(width), static_cast<INT>(height)};
-    const BitmapLock over(layer, &layerRect, WICBitmapLockRead);
-    const BitmapLock under(bitmap, &imageRect, WICBitmapLockRead | WICBitmapLockWrite);
     const UINT samples = scale * scale;
     for (UINT row = 0; row < height; ++row) {
-        const BYTE* source = over.Row(row * scale);
-        BYTE* target = under.Row(row);
+        const BYTE* source = layer + static_cast<size_t>(row) * scale * layerStride;
+        BYTE* target = pixels + static_cast<ptrdiff_t>(row) * stride;
         for (UINT column = 0; column < width; ++column, source += 4 * scale, target += 4) {
             UINT sum[4] = {source[0], source[1], source[2], source[3]};
             if (scale > 1) {
                 sum[0] = sum[1] = sum[2] = sum[3] = 0;
                 for (UINT sy = 0; sy < scale; ++sy) {
-                    const BYTE* sample = source + static_cast<size_t>(sy) * over.Stride();
+                    const BYTE* sample = source + static_cast<size_t>(sy) * layerStride;
                     for (UINT sx = 0; sx < scale; ++sx, sample += 4) {
                         for (int c = 0; c < 4; ++c) {
                             sum[c] += sample[c];
@@ -524,35 +520,46 @@ IWICBitmap* AnnotationRenderer::Render(IWICBitmapSource* image, const Annotation
     }
     UINT width = 0, height = 0;
     CheckHr(bitmap->GetSize(&width, &height));
-    // Only the part the shapes paint is drawn, on a layer of its own that starts transparent
-    // (a target over the image itself may start from a blank surface), then laid over the
+    const BitmapLock pixels(bitmap.Get(), nullptr, WICBitmapLockRead | WICBitmapLockWrite);
+    ComposePart(pixels.Data(), static_cast<LONG>(pixels.Stride()),
+                RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)}, shapes);
+    return bitmap.Detach();
+}
+
+void AnnotationRenderer::ComposePart(BYTE* pixels, LONG stride, const RECT& part, const Annotations& shapes) const
+{
+    CheckArg(pixels != nullptr);
+    // Only what the shapes paint is drawn, on a layer of its own that starts transparent (a
+    // target over the image itself may start from a blank surface), then laid over the
     // image: pixels no shape touches keep their bytes exactly.
-    RECT part = {0, 0, 0, 0};
+    RECT painted = {0, 0, 0, 0};
     for (int i = 0; i < shapes.Count(); ++i) {
         const ShapeKind kind = shapes.At(i).kind;
         if (kind == ShapeKind::Blackout || kind == ShapeKind::Mosaic) {
             continue;
         }
         const RECT bounds = shapes.At(i).PaintedBounds();
-        UnionRect(&part, &part, &bounds);
+        UnionRect(&painted, &painted, &bounds);
     }
-    const RECT whole = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
-    if (!IntersectRect(&part, &part, &whole)) {
-        return bitmap.Detach();
+    RECT area;
+    if (!IntersectRect(&area, &painted, &part)) {
+        return;
     }
     // Where the system draws hard edges, the layer is drawn at twice the size and each pixel
     // takes the mean of its four samples, in tiles so that the layer stays small.
     const UINT scale = SoftEdges() ? 1 : 2;
     const LONG tile = scale == 1 ? LONG_MAX / 2 : 1024;
-    for (LONG top = part.top; top < part.bottom; top += tile) {
-        for (LONG left = part.left; left < part.right; left += tile) {
-            const UINT tileWidth = static_cast<UINT>(std::min(tile, part.right - left));
-            const UINT tileHeight = static_cast<UINT>(std::min(tile, part.bottom - top));
+    for (LONG top = area.top; top < area.bottom; top += tile) {
+        for (LONG left = area.left; left < area.right; left += tile) {
+            const UINT tileWidth = static_cast<UINT>(std::min(tile, area.right - left));
+            const UINT tileHeight = static_cast<UINT>(std::min(tile, area.bottom - top));
             DrawLayer(shapes, left, top, tileWidth * scale, tileHeight * scale, scale);
-            BlendOver(bitmap.Get(), layer.Get(), left, top, tileWidth, tileHeight, scale);
+            const WICRect layerRect = {0, 0, static_cast<INT>(tileWidth * scale), static_cast<INT>(tileHeight * scale)};
+            const BitmapLock over(layer.Get(), &layerRect, WICBitmapLockRead);
+            BYTE* under = pixels + static_cast<ptrdiff_t>(top - part.top) * stride + (left - part.left) * 4;
+            BlendOver(under, stride, over.Data(), over.Stride(), tileWidth, tileHeight, scale);
         }
     }
-    return bitmap.Detach();
 }
 
 bool AnnotationRenderer::SoftEdges() const

@@ -29,6 +29,13 @@ public:
     void Draw(ID2D1RenderTarget* target, const Annotations& shapes) const;
     // A new 32bppPBGRA bitmap: image with the shapes drawn over it, at image's resolution.
     IWICBitmap* Render(IWICBitmapSource* image, const Annotations& shapes) const;
+    // Draws the shapes over the image's pixels within part (image pixels), held at pixels in
+    // premultiplied BGRA with rows stride bytes apart: each pixel ends as the same pixel of
+    // Render's result, wherever the part lies.
+    void ComposePart(BYTE* pixels, LONG stride, const RECT& part, const Annotations& shapes) const;
+    // Whether targets here draw soft edges themselves (asked once); where they do not, each
+    // pixel of Render's result is the mean of four samples drawn at twice the size.
+    bool SoftEdges() const;
 
     // The family texts are drawn in.
     const wstring& FamilyName() const { return family; }
@@ -58,8 +65,6 @@ private:
     // Draws the shapes on the layer's top left width x height pixels: the image from (left,
     // top) on, at scale layer pixels an image pixel.
     void DrawLayer(const Annotations& shapes, LONG left, LONG top, UINT width, UINT height, UINT scale) const;
-    // Whether targets here draw soft edges (asked once).
-    bool SoftEdges() const;
 
     IDWriteFactory* writeFactory = nullptr;
     std::unique_ptr<GdiText> gdiText;

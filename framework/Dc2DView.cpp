@@ -105,7 +105,11 @@ bool Dc2DView::ControlImpl::OnRenderPixels(BYTE* frame, LONG stride, const RECT&
 {
     // The image at 1 : 1 is the frame itself: copied, it is the same pixels without a
     // rendering device.
-    if (image == nullptr || owner->DrawsOverImage(part)) {
+    if (image == nullptr) {
+        return false;
+    }
+    const bool over = owner->DrawsOverImage(part);
+    if (over && !owner->ComposesOverImage(part)) {
         return false;
     }
     const LONG width = part.right - part.left;
@@ -113,6 +117,9 @@ bool Dc2DView::ControlImpl::OnRenderPixels(BYTE* frame, LONG stride, const RECT&
     const WICRect source = {part.left, part.top, width, height};
     const UINT bytes = UINT(stride) * UINT(height - 1) + UINT(width) * 4;
     CheckHr(Pixels()->CopyPixels(&source, UINT(stride), bytes, frame));
+    if (over) {
+        owner->ComposeOverImage(frame, stride, part);
+    }
     return true;
 }
 

@@ -25,7 +25,8 @@ public:
 
         // Draws the image at 1 : 1, then the owner's OnDraw.
         void OnRender(ID2D1DeviceContext* deviceContext) override;
-        // The image's own pixels, while the owner draws nothing over it.
+        // The image's own pixels, while the owner draws nothing over it or composes what it
+        // draws itself.
         bool OnRenderPixels(BYTE* pixels, LONG stride, const RECT& part) override;
         // The image's bitmap made and drawn once, then the owner's OnPrepareDraw.
         void OnPrepare(ID2D1DeviceContext* deviceContext, ID2D1RenderTarget* hidden) override;
@@ -90,6 +91,13 @@ public:
     // True while OnDraw draws anything within part (image pixels); where it does not, a frame
     // the program composes itself is the image's pixels, copied.
     virtual bool DrawsOverImage(const RECT& part) const { return false; }
+    // Where the program composes the frame itself and OnDraw draws within part: true when
+    // ComposeOverImage is to write what OnDraw would draw there, false to let Direct2D draw
+    // the part.
+    virtual bool ComposesOverImage(const RECT& part) { return false; }
+    // Writes over part of the frame, which holds the image's pixels there (premultiplied
+    // BGRA, the part's top-left pixel at pixels, rows stride bytes apart), what OnDraw draws.
+    virtual void ComposeOverImage(BYTE* pixels, LONG stride, const RECT& part) {}
 
     // Shows image (or nothing, for null) at zoom. A view that cannot show the image shows
     // nothing and reports an image size of 0 × 0; only a canvas or control that is gone

@@ -469,3 +469,41 @@ void AnnotationRendererTest::CheckFittedText(const AnnotationRenderer& renderer)
     EXPECT_NEAR(start.left, range[0].left, 1.0f);
     EXPECT_NEAR(lineEnd.left, range[0].right, 1.0f);
 }
+
+TEST_F(AnnotationRendererTest, APartComposedAloneHoldsThePixelsOfTheWholeDrawingWhereverItLies)
+{
+    // The view composes the parts it draws again one by one: every part must match the output.
+    const Image image = NoiseImage(200, 140, 7, true);
+    Annotations shapes;
+    shapes.Add(Make(ShapeKind::Ellipse, {{12.5f, 9.0f}, {121.0f, 83.5f}}));
+    shapes.Add(Make(ShapeKind::Arrow, {{30.0f, 120.0f}, {181.5f, 31.0f}}, 8.0f));
+    shapes.Add(Make(ShapeKind::Line, {{150.0f, 10.0f}, {60.0f, 131.0f}}, 2.0f));
+    shapes.Add(Make(ShapeKind::Pen, {{20.0f, 60.0f}, {45.5f, 71.0f}, {70.0f, 52.5f}, {95.0f, 90.0f}}));
+    shapes.Add(Make(ShapeKind::Marker, {{100.0f, 100.0f}, {130.0f, 110.0f}, {160.0f, 95.0f}}));
+    shapes.Add(Make(ShapeKind::Rectangle, {{140.0f, 60.0f}, {190.0f, 130.0f}}));
+    shapes.Add(Step(170.0f, 20.0f));
+    Shape text = Make(ShapeKind::Text, {{60.0f, 40.0f}, {150.0f, 70.0f}});
+    text.text = L"Ab 日本";
+    shapes.Add(text);
+    const Image whole = Draw(image, shapes);
+    ASSERT_EQ(image.width, whole.width);
+
+    const RECT parts[] = {
+        {0, 0, 200, 140}, {1, 1, 199, 139}, {37, 23, 38, 24}, {64, 41, 137, 77}, {11, 8, 58, 61},
+        {100, 92, 165, 117}, {163, 12, 178, 29}, {25, 26, 176, 129}, {150, 5, 151, 139},
+    };
+    for (const RECT& part : parts) {
+        Image composed = image;
+        const LONG stride = static_cast<LONG>(image.width * 4);
+        BYTE* at = reinterpret_cast<BYTE*>(composed.pixels.data()) + part.top * stride + part.left * 4;
+        renderer.ComposePart(at, stride, part, shapes);
+        int differing = 0;
+        for (UINT y = 0; y < image.height; ++y) {
+            for (UINT x = 0; x < image.width; ++x) {
+                const bool inside = LONG(x) >= part.left && LONG(x) < part.right && LONG(y) >= part.top && LONG(y) < part.bottom;
+                differing += composed.at(x, y) != (inside ? whole.at(x, y) : image.at(x, y));
+            }
+        }
+        EXPECT_EQ(0, differing) << "part " << part.left << "," << part.top << " - " << part.right << "," << part.bottom;
+    }
+}

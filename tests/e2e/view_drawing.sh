@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Shapes drawn in the running program's view: while three overlapping rectangles are dragged
 # (one from its bottom right), the view redraws only what changed, and afterwards it shows what
-# the image's copy holds, pixel for pixel (a box's edges lie on whole pixels, drawn alike on
-# every renderer): nothing of the positions the drags passed through is left behind.
+# the image's copy holds, pixel for pixel: nothing of the positions the drags passed through is
+# left behind. So it does with slanted and curved edges (an ellipse, an arrow, a line, a pen
+# stroke and a marker), which a renderer with hard edges draws otherwise during the drags than
+# the outputs have them, and still after an undo and a redo.
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/interactive.bash"
 
@@ -47,10 +49,43 @@ wait_until 30 view_is "$saved" || true
 check "the view shows what the copy holds ($(pixel_diff "$scratch/view.png" "$saved") pixels differ)" \
   test "$(pixel_diff "$scratch/view.png" "$saved")" = 0
 
+boxes=$saved
+keys o
+view_drag 20 20 120 100
+keys a
+view_drag 30 120 200 40
+keys l
+view_drag 10 60 230 75
+keys p
+view_drag 50 20 150 130
+keys h
+view_drag 20 110 220 100
+saved=$scratch/slanted.png
+clipboard_png "$saved"
+check "the copy holds the slanted shapes too ($(pixel_diff "$saved" "$boxes") pixels differ from the boxes' copy)" \
+  test "$(pixel_diff "$saved" "$boxes")" -gt 1000
+wait_until 30 view_is "$saved" || true
+check "  and the view shows what the copy holds ($(pixel_diff "$scratch/view.png" "$saved") pixels differ)" \
+  test "$(pixel_diff "$scratch/view.png" "$saved")" = 0
+
 keys ctrl+z
-keys ctrl+z
-keys ctrl+z
-check "after three undos the view shows the image alone again" wait_until 30 view_is "$scratch/plasma.png"
+undone=$scratch/undone.png
+clipboard_png "$undone"
+check "an undo takes the marker out of the copy ($(pixel_diff "$undone" "$saved") pixels differ)" \
+  test "$(pixel_diff "$undone" "$saved")" -gt 500
+wait_until 30 view_is "$undone" || true
+check "  and the view shows what the copy holds ($(pixel_diff "$scratch/view.png" "$undone") pixels differ)" \
+  test "$(pixel_diff "$scratch/view.png" "$undone")" = 0
+keys ctrl+y
+redone=$scratch/redone.png
+clipboard_png "$redone"
+check "a redo brings the marker back into the copy" test "$(pixel_diff "$redone" "$saved")" = 0
+wait_until 30 view_is "$redone" || true
+check "  and the view shows what the copy holds ($(pixel_diff "$scratch/view.png" "$redone") pixels differ)" \
+  test "$(pixel_diff "$scratch/view.png" "$redone")" = 0
+
+for _ in 1 2 3 4 5 6 7 8; do keys ctrl+z; done
+check "after eight undos the view shows the image alone again" wait_until 30 view_is "$scratch/plasma.png"
 
 qv_stop
 finish
