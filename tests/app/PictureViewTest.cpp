@@ -404,6 +404,20 @@ TEST_F(PictureViewTest, ShapesDrawnByTheViewWhereTheyChangedEqualAFullRepaint)
         Mouse(WM_MOUSEMOVE, 200, 150);
         Mouse(WM_LBUTTONUP, 200, 150);
         EXPECT_EQ("", DiffersFromAFullRepaint()) << "an ellipse over the rectangle" << where;
+        if (zoom == 1.0f) {
+            // At rest and at 100 % the view shows what the outputs hold, slanted edges too.
+            ComPtr<IWICBitmap> output;
+            output.Attach(drawing.Render(image.Get(), owner.shapes));
+            const imagetest::Image expected = imagetest::FromSource(output.Get());
+            const std::vector<DWORD> shown = ReadScreen();
+            int differing = 0;
+            for (UINT y = 0; y < expected.height; ++y) {
+                for (UINT x = 0; x < expected.width; ++x) {
+                    differing += at(shown, LONG(x), LONG(y)) != (expected.at(x, y) & 0xFFFFFFu);
+                }
+            }
+            EXPECT_EQ(0, differing) << "pixels of the view other than the output's";
+        }
         // The rectangle taken by its left edge and moved away under the ellipse.
         tools.SetTool(EditorTools::Select);
         Mouse(WM_LBUTTONDOWN, 30, 40);
@@ -416,6 +430,11 @@ TEST_F(PictureViewTest, ShapesDrawnByTheViewWhereTheyChangedEqualAFullRepaint)
         EXPECT_EQ(0, owner.composed) << "nothing needed the image composed again" << where;
     }
     // Typing: the text, its caret and its box's frame (drawn in the view only) grow and shrink.
+    // Meanwhile Direct2D draws what changes, while the rest keeps what the view composed at
+    // rest; a full repaint then draws everything through Direct2D. So the ellipse, whose
+    // edges the two may draw apart, goes first.
+    owner.shapes.Clear();
+    view.RedrawShapes();
     tools.SetTextLayout(&drawing);
     tools.SetTool(EditorTools::TextTool);
     Mouse(WM_LBUTTONDOWN, 40, 100);
