@@ -7,7 +7,6 @@
 #include <vector>
 #include "foundation/Check.h"
 #include "foundation/ComUnknownPtr.h"
-#include "framework/DrawingFactory.h"
 
 namespace DComp2d {
 
@@ -253,10 +252,12 @@ ID2D1DeviceContext* FrameBuffer::GetDeviceContext()
     if (context != nullptr) {
         return context;
     }
-    // Made only for a frame that is drawn with Direct2D; on the factory every frame buffer of
-    // the process shares, whose rendering device is made once.
+    // The render target brings a rendering device of its own, which takes a noticeable
+    // while to make: only a frame that is drawn with Direct2D pays for it.
     try {
-        ID2D1Factory* factory = SharedDrawingFactory();
+        ID2D1Factory* factory = nullptr;
+        CheckHr(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory),
+                                  nullptr, reinterpret_cast<void**>(&factory)));
         // One unit is one frame pixel, as on a swap chain's buffer.
         const D2D1_RENDER_TARGET_PROPERTIES properties = {
             D2D1_RENDER_TARGET_TYPE_DEFAULT,

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <vector>
-#include "framework/DrawingFactory.h"
 #include "framework/FrameBuffer.h"
 #include "framework/WindowRenderer.h"
 
@@ -52,42 +51,6 @@ TEST(CompositionChoice, TheStyleOfRenderedWindowsFollowsTheProcessChoice)
     const bool available = DComp2d::CompositionAvailable();
     EXPECT_EQ(available, SUCCEEDED(DComp2d::TryComposition()));
     EXPECT_EQ(available ? DWORD(WS_EX_NOREDIRECTIONBITMAP) : 0u, DComp2d::RendererExStyle());
-}
-
-// Every thread gets the one factory, and a target made on it draws the veil's exact bytes.
-TEST(SharedDrawingFactory, OneFactoryForEveryThread)
-{
-    ID2D1Factory* here = DComp2d::SharedDrawingFactory();
-    ID2D1Factory* there = nullptr;
-    struct Other {
-        static DWORD WINAPI Run(void* out)
-        {
-            *static_cast<ID2D1Factory**>(out) = DComp2d::SharedDrawingFactory();
-            return 0;
-        }
-    };
-    HANDLE thread = CreateThread(nullptr, 0, Other::Run, &there, 0, nullptr);
-    ASSERT_NE(thread, nullptr);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    EXPECT_EQ(here, there);
-    DComp2d::FrameBitmap pixels;
-    pixels.Create(Size(4, 4));
-    ID2D1DCRenderTarget* target = nullptr;
-    const D2D1_RENDER_TARGET_PROPERTIES properties = {
-        D2D1_RENDER_TARGET_TYPE_DEFAULT, {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED}, 96.0f, 96.0f,
-        D2D1_RENDER_TARGET_USAGE_NONE, D2D1_FEATURE_LEVEL_DEFAULT};
-    ASSERT_EQ(here->CreateDCRenderTarget(&properties, &target), S_OK);
-    const RECT whole = {0, 0, 4, 4};
-    ASSERT_EQ(target->BindDC(pixels.GetDC(), &whole), S_OK);
-    target->BeginDraw();
-    target->Clear(D2D1_COLOR_F{1.0f, 1.0f, 1.0f, 0.75f});
-    EXPECT_EQ(target->EndDraw(), S_OK);
-    GdiFlush();
-    EXPECT_EQ(reinterpret_cast<const DWORD*>(pixels.GetBits())[5], 0xBFBFBFBFu);
-    target->Release();
-    here->Release();
-    there->Release();
 }
 
 TEST(BlendFrame, PixelForPixelAtOneWithPremultipliedAlpha)
