@@ -759,8 +759,9 @@ void MyMainWindow::RequestRemote(int kind)
 {
     // The kind is kept here, not in the message, so a bare RemoteMessage posted from outside
     // starts nothing.
-    remoteKind.store(kind);
-    Post(RemoteMessage, 0);
+    if (!RequestRemoteFrom(LiveHandle(), kind)) {
+        ThrowLastError();
+    }
 }
 
 bool MyMainWindow::RequestRemoteFrom(HWND window, int kind)

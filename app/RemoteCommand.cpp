@@ -92,14 +92,7 @@ wstring RemoteCommand::PipeName(const wstring& applicationName)
 {
     DWORD session = 0;
     ProcessIdToSessionId(GetCurrentProcessId(), &session);
-    // The number written here: the sender of a request uses the base library only.
-    wchar_t digits[11] = {};
-    int at = 10;
-    do {
-        digits[--at] = static_cast<wchar_t>(L'0' + session % 10);
-        session /= 10;
-    } while (session != 0);
-    return wstring(L"\\\\.\\pipe\\") + applicationName + L".remote." + (digits + at);
+    return wstring(L"\\\\.\\pipe\\") + applicationName + L".remote." + wstring::fromInt(static_cast<int>(session));
 }
 
 void RemoteCommand::ToRequestBytes(Kind kind, BYTE (&bytes)[RequestSize])

@@ -81,23 +81,24 @@ DWORD RemoteListener::run(UINT_PTR)
     return 0;
 }
 
+bool RemoteListener::Transfer(bool writing, void* data, DWORD size, DWORD& bytes)
+{
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = io.get();
+    io.reset();
+    bytes = 0;
+    const BOOL done = writing ? WriteFile(pipe.get(), data, size, &bytes, &overlapped)
+                              : ReadFile(pipe.get(), data, size, &bytes, &overlapped);
+    return done || (GetLastError() == ERROR_IO_PENDING && Finish(overlapped, kSenderTime, bytes));
+}
+
 void RemoteListener::Serve()
 {
     BYTE request[RemoteCommand::RequestSize] = {};
     DWORD got = 0;
+    DWORD bytes = 0;
     // The request whole, in one write or several.
-    while (got < sizeof request) {
-        OVERLAPPED overlapped = {};
-        overlapped.hEvent = io.get();
-        io.reset();
-        DWORD bytes = 0;
-        if (!ReadFile(pipe.get(), request + got, DWORD(sizeof request - got), &bytes, &overlapped) &&
-            (GetLastError() != ERROR_IO_PENDING || !Finish(overlapped, kSenderTime, bytes))) {
-            break;
-        }
-        if (bytes == 0) {
-            break;
-        }
+    while (got < sizeof request && Transfer(false, request + got, DWORD(sizeof request - got), bytes) && bytes > 0) {
         got += bytes;
     }
     const RemoteCommand::Kind kind = RemoteCommand::FromRequestBytes(request, got);
@@ -105,21 +106,11 @@ void RemoteListener::Serve()
     if (kind != RemoteCommand::None && deliver) {
         answer = deliver(kind) ? 1 : 0;
     }
-    OVERLAPPED overlapped = {};
-    overlapped.hEvent = io.get();
-    io.reset();
-    DWORD bytes = 0;
-    if (!WriteFile(pipe.get(), &answer, 1, &bytes, &overlapped) &&
-        (GetLastError() != ERROR_IO_PENDING || !Finish(overlapped, kSenderTime, bytes))) {
+    if (!Transfer(true, &answer, 1, bytes)) {
         return;
     }
     // The answer is read before the pipe is freed (freeing it drops what is unread): the
     // sender closes its end once it has it.
     BYTE rest = 0;
-    overlapped = OVERLAPPED{};
-    overlapped.hEvent = io.get();
-    io.reset();
-    if (!ReadFile(pipe.get(), &rest, 1, &bytes, &overlapped) && GetLastError() == ERROR_IO_PENDING) {
-        Finish(overlapped, kSenderTime, bytes);
-    }
+    Transfer(false, &rest, 1, bytes);
 }

@@ -29,6 +29,9 @@ private:
     // Waits for the overlapped operation on the pipe at most milliseconds; false (the
     // operation cancelled) when it did not end in time, failed, or the listener is stopping.
     bool Finish(OVERLAPPED& overlapped, DWORD milliseconds, DWORD& bytes);
+    // Reads into or writes from data, size bytes at most, giving the sender its time; false when
+    // it failed or did not end in time. bytes: what was moved.
+    bool Transfer(bool writing, void* data, DWORD size, DWORD& bytes);
 
     KernelHandle pipe;
     Event stopping;

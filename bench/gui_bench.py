@@ -174,6 +174,18 @@ def click(x, y):
     run("xdotool", "mousemove", str(x), str(y), "click", "1")
 
 
+def end_program(program, wx, wy, wh):
+    """Ends the program as a user does (its window activated, then Alt+F X), killing it after
+    30 s; returns once it is gone."""
+    click(wx + 20, wy + wh - 8)
+    run("xdotool", "key", "alt+f", "x")
+    try:
+        program.wait(30)
+    except subprocess.TimeoutExpired:
+        program.kill()
+    time.sleep(0.5)
+
+
 def report(name, samples):
     samples = [s * 1000 for s in samples if s is not None]
     if not samples:
@@ -224,13 +236,7 @@ def main():
             # The keyboard focus to the view: a click there with the selection tool, on no shape.
             click(view_rect[0] + 10, view_rect[3] - 10)
             drawing_drags(view_rect, images, drops, drawn)
-            click(wx + 20, wy + wh - 8)
-            run("xdotool", "key", "alt+f", "x")
-            try:
-                program.wait(30)
-            except subprocess.TimeoutExpired:
-                program.kill()
-            time.sleep(0.5)
+            end_program(program, wx, wy, wh)
             continue
         # --- hot key: Ctrl+F12 with the window active, until the view shows the screen.
         click(wx + 20, wy + wh - 8)
@@ -301,13 +307,7 @@ def main():
             # --- drawing: rectangle drags over large images dropped on the view.
             drawing_drags(view_rect, images, drops, drawn)
 
-        click(wx + 20, wy + wh - 8)
-        run("xdotool", "key", "alt+f", "x")
-        try:
-            program.wait(30)
-        except subprocess.TimeoutExpired:
-            program.kill()
-        time.sleep(0.5)
+        end_program(program, wx, wy, wh)
     report("start -> main window drawn", starts)
     if not only_drawing:
         report("Ctrl+F12 -> image in the view", hotkeys)

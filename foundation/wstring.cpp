@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include "foundation/Allocator.h"
 #include "foundation/Check.h"
 
@@ -229,8 +230,9 @@ wstring wstring::expandEnvironment(const wchar_t* text)
 
 wstring wstring::fromInt(int value)
 {
-    wchar_t text[16];
-    wsprintfW(text, L"%d", value);
+    // The C library's "%d" writes what wsprintfW writes, without the user-interface library.
+    wchar_t text[16] = {};
+    _snwprintf(text, 15, L"%d", value);
     return wstring(text);
 }
 

@@ -7,18 +7,6 @@ source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/interactive.bash"
 
 keep_wine_server
-clipboard_png() { rm -f "$1"; keys ctrl+c; sleep 0.5; timeout 60 xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null || true; }
-# The left button dragged in the view from image point ($1, $2) to ($3, $4) (at 100 %, not
-# scrolled, image and view points are the same).
-view_drag() {
-  local vl vt vr vb
-  IFS=, read -r vl vt vr vb < <(state view) || return 1
-  xdotool mousemove $((vl + $1)) $((vt + $2)); sleep 0.3
-  xdotool mousedown 1; sleep 0.3
-  xdotool mousemove $((vl + ($1 + $3) / 2)) $((vt + ($2 + $4) / 2)); sleep 0.3
-  xdotool mousemove $((vl + $3)) $((vt + $4)); sleep 0.5
-  xdotool mouseup 1; sleep 0.8
-}
 view_click() {
   local vl vt vr vb
   IFS=, read -r vl vt vr vb < <(state view) || return 1

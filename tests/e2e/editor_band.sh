@@ -23,16 +23,6 @@ band_click() {
   read -r x y < <(wine "$testwin" button "$main" "$main" "$1" 2>/dev/null | tr -d '\r') || return 1
   xdotool mousemove "$x" "$y" click 1; sleep 0.5
 }
-# The left button dragged in the view from view point ($1, $2) to ($3, $4).
-view_drag() {
-  local vl vt vr vb
-  IFS=, read -r vl vt vr vb < <(state view) || return 1
-  xdotool mousemove $((vl + $1)) $((vt + $2)); sleep 0.3
-  xdotool mousedown "${5:-1}"; sleep 0.3
-  xdotool mousemove $((vl + ($1 + $3) / 2)) $((vt + ($2 + $4) / 2)); sleep 0.3
-  xdotool mousemove $((vl + $3)) $((vt + $4)); sleep 0.5
-  xdotool mouseup "${5:-1}"; sleep 0.8
-}
 
 convert -size 240x140 xc:white "PNG24:$scratch/white.png"
 convert -size 1600x1200 xc:white "PNG24:$scratch/large.png"

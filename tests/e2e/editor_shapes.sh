@@ -58,6 +58,8 @@ keys l; view_path 150,20 200,50 250,80
 keys a; view_path 20,120 110,120 200,120
 keys p; view_path 20,200 70,230 120,200
 keys h; view_path 150,200 200,200 250,200
+# Taken before the quick save, which empties the view.
+screenshot editor-shapes
 quick_save; after=$saved
 check "a quick save after the drawing" test -s "$after"
 red=255,0,0
@@ -87,5 +89,4 @@ check "and every pixel away from them is as captured ($(pixel_diff "$scratch/bef
   test "$(pixel_diff "$scratch/before-masked.png" "$scratch/after-masked.png")" = 0
 changed=$(pixel_diff "$before" "$after")
 check "  while the drawing changed pixels ($changed)" test "$changed" -gt 1000
-screenshot editor-shapes
 finish

@@ -13,7 +13,6 @@ view_origin() { local vr vb; IFS=, read -r vl vt vr vb < <(state view); }
 inked() { convert "$1" -alpha off -crop "$2" +repage -bordercolor white -border 1 -trim -format '%wx%h%X%Y' info: 2>/dev/null; }
 # Pixels of exactly that colour (hex, e.g. 0070C0) in the part of an image.
 count_colour() { convert "$1" -alpha off -crop "$2" +repage -depth 8 txt:- 2>/dev/null | grep -c "#$3" || true; }
-clipboard_png() { rm -f "$1"; keys ctrl+c; sleep 0.5; timeout 60 xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null || true; }
 view_post() { wine "$testwin" post "$main" "$main" "$1" "$2" "$3" 104 >/dev/null 2>&1; }
 
 convert -size 240x140 xc:white "PNG24:$scratch/white.png"

@@ -43,6 +43,21 @@ focus_main() {
 }
 keys() { focus_main; xdotool key --delay 150 "$@"; sleep 0.5; }
 
+# Copies the image (Ctrl+C) and reads the clipboard's PNG into $1 (an empty file when none
+# comes).
+clipboard_png() { rm -f "$1"; keys ctrl+c; sleep 0.5; timeout 60 xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null || true; }
+# Button $5 (the left one by default) dragged in the view from view point ($1, $2) to ($3, $4)
+# through the middle; at 100 %, not scrolled, view and image points are the same.
+view_drag() {
+  local vl vt vr vb
+  IFS=, read -r vl vt vr vb < <(state view) || return 1
+  xdotool mousemove $((vl + $1)) $((vt + $2)); sleep 0.3
+  xdotool mousedown "${5:-1}"; sleep 0.3
+  xdotool mousemove $((vl + ($1 + $3) / 2)) $((vt + ($2 + $4) / 2)); sleep 0.3
+  xdotool mousemove $((vl + $3)) $((vt + $4)); sleep 0.5
+  xdotool mouseup "${5:-1}"; sleep 0.8
+}
+
 # Drops one file in the middle of the view; false when the drop was not taken.
 drop_on_view() {
   local vl vt vr vb

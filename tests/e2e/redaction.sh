@@ -7,17 +7,6 @@ source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/interactive.bash"
 
 keep_wine_server
-# The left button dragged in the view from image point ($1, $2) to ($3, $4) (at 100 %, not
-# scrolled, image and view points are the same).
-view_drag() {
-  local vl vt vr vb
-  IFS=, read -r vl vt vr vb < <(state view) || return 1
-  xdotool mousemove $((vl + $1)) $((vt + $2)); sleep 0.3
-  xdotool mousedown 1; sleep 0.3
-  xdotool mousemove $((vl + ($1 + $3) / 2)) $((vt + ($2 + $4) / 2)); sleep 0.3
-  xdotool mousemove $((vl + $3)) $((vt + $4)); sleep 0.5
-  xdotool mouseup 1; sleep 0.8
-}
 
 # The window the text is typed into, at the screen's top left, away from the main window.
 win=QvTyping
