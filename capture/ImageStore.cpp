@@ -3,7 +3,10 @@
 #include <wrl/client.h>
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "foundation/Check.h"
 #include "foundation/Decimal.h"
@@ -231,16 +234,11 @@ bool ImageStore::CaptureFromPicture(const BYTE* pixels, LONG stride, const Size&
     return bitmap != nullptr;
 }
 
-IWICBitmapSource* ImageStore::Compose(bool applyZoom, const Rect* crop)
+bool ImageStore::CheckComposable(bool applyZoom, const Rect* crop, UINT* zoomedWidth, UINT* zoomedHeight) const
 {
-    if (bitmap == nullptr) {
-        return nullptr;
-    }
     CheckArg(zoomIndex >= 0 && zoomIndex < INT32(sizeof zoomFactors / sizeof zoomFactors[0]));
-    ComPtr<IWICBitmapSource> result;
-    AttachNew(result, bitmap->QuerySource());
-    UINT width = 0, height = 0;
-    CheckHr(result->GetSize(&width, &height));
+    const Size size = GetImageSize();
+    const UINT width = UINT(size.cx), height = UINT(size.cy);
     if (crop != nullptr) {
         // The clipper takes a negative origin or a reversed rectangle without complaint and
         // then reports a size near 2^32, so the rectangle is checked here, where no
@@ -250,16 +248,27 @@ IWICBitmapSource* ImageStore::Compose(bool applyZoom, const Rect* crop)
                  int64_t(crop->bottom) <= int64_t(height));
     }
     const double factor = zoomFactors[zoomIndex];
-    const bool zoom = applyZoom && factor != 1.0;
-    UINT zoomedWidth = 0, zoomedHeight = 0;
-    if (zoom) {
-        // An output the program could not write whole is refused before any pixel is read.
-        zoomedWidth = ZoomedSide(crop != nullptr ? UINT(crop->right - crop->left) : width, factor);
-        zoomedHeight = ZoomedSide(crop != nullptr ? UINT(crop->bottom - crop->top) : height, factor);
-        if (!FitsFrameLimit(zoomedWidth, zoomedHeight, 32)) {
-            throw Exception(ZoomedImageTooLarge);
-        }
+    if (!applyZoom || factor == 1.0) {
+        return false;
     }
+    // An output the program could not write whole is refused before any pixel is read.
+    *zoomedWidth = ZoomedSide(crop != nullptr ? UINT(crop->right - crop->left) : width, factor);
+    *zoomedHeight = ZoomedSide(crop != nullptr ? UINT(crop->bottom - crop->top) : height, factor);
+    if (!FitsFrameLimit(*zoomedWidth, *zoomedHeight, 32)) {
+        throw Exception(ZoomedImageTooLarge);
+    }
+    return true;
+}
+
+IWICBitmapSource* ImageStore::Compose(bool applyZoom, const Rect* crop)
+{
+    if (bitmap == nullptr) {
+        return nullptr;
+    }
+    UINT zoomedWidth = 0, zoomedHeight = 0;
+    const bool zoom = CheckComposable(applyZoom, crop, &zoomedWidth, &zoomedHeight);
+    ComPtr<IWICBitmapSource> result;
+    AttachNew(result, bitmap->QuerySource());
     AttachNew(result, WithShapes(result.Get(), true));
     if (crop != nullptr) {
         const WICRect rect = {crop->left, crop->top, crop->right - crop->left, crop->bottom - crop->top};
@@ -520,18 +529,55 @@ void ImageStore::Trim(bool useBottomRight)
     ApplyConverter(converter);
 }
 
-void ImageStore::CopyToClipboard(ClipboardRenderer* renderer, const Rect* crop)
+namespace {
+
+// The document as it was at a copy, composed only when the clipboard first needs its image:
+// the image itself is shared (a stored image is never written), the pointer and the shapes
+// are copies.
+class CopiedDocument : public ClipboardImage {
+public:
+    explicit CopiedDocument(const Rect* crop) : cropped(crop != nullptr), crop(crop != nullptr ? *crop : Rect()) {}
+    IWICBitmapSource* Make() override
+    {
+        IWICBitmapSource* image = document.Compose(true, cropped ? &crop : nullptr);
+        if (image == nullptr) {
+            throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+        }
+        return image;
+    }
+
+    ImageStore document;
+
+private:
+    bool cropped;
+    Rect crop;
+};
+
+}  // namespace
+
+void ImageStore::CopyToClipboard(ClipboardRenderer* clipboard, const Rect* crop)
 {
+    if (bitmap == nullptr) {
+        throw Exception(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    if (clipboard != nullptr) {
+        // What Compose would refuse is refused now, before the clipboard is emptied; the
+        // drawing waits until a program asks for the image.
+        UINT zoomedWidth = 0, zoomedHeight = 0;
+        CheckComposable(true, crop, &zoomedWidth, &zoomedHeight);
+        std::unique_ptr<CopiedDocument> copy(CheckAlloc(new (std::nothrow) CopiedDocument(crop)));
+        copy->document.Restore(Snapshot());
+        copy->document.showCursor = showCursor;
+        copy->document.zoomIndex = zoomIndex;
+        std::copy(std::begin(zoomFactors), std::end(zoomFactors), std::begin(copy->document.zoomFactors));
+        copy->document.ShareDrawing(renderer);
+        clipboard->Put(std::move(copy));
+        return;
+    }
     ComPtr<IWICBitmapSource> result;
     AttachNew(result, Compose(true, crop));
     if (result == nullptr) {
         throw Exception(ERROR_NOT_ENOUGH_MEMORY);
-    }
-    if (renderer != nullptr) {
-        // The composed image is the copy's snapshot: the stored image is never written, and
-        // what the pointer, the redactions and the shapes are drawn into is a copy of its own.
-        renderer->Put(result.Get());
-        return;
     }
     PutImageOnClipboard(result.Get());
 }

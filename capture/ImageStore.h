@@ -75,9 +75,11 @@ public:
     void Trim(bool useBottomRight);
 
     // The composed, cropped and zoomed image as a CF_DIB and, beside it, as a PNG file under
-    // the registered format "PNG": through the renderer, which lists the PNG and makes it only
-    // when asked for; without one (no window to answer later) both at once, with no owner.
-    void CopyToClipboard(ClipboardRenderer* renderer, const Rect* crop);
+    // the registered format "PNG": through the clipboard's renderer, which lists both and
+    // makes them only when asked for, from the document as it is now (composed then); without
+    // one (no window to answer later) both at once, with no owner. An empty document raises 8,
+    // a crop or zoom that Compose refuses raises as it does, before the clipboard is touched.
+    void CopyToClipboard(ClipboardRenderer* clipboard, const Rect* crop);
     // The clipboard's image becomes the document: its "PNG", else its CF_DIBV5 or CF_DIB,
     // else the first file of a copied file list, opened as LoadFile opens it (its path is
     // returned; an empty text otherwise). None leaves the document empty. A clipboard that
@@ -127,6 +129,9 @@ public:
                               1.1, 1.2, 1.5, 2.0, 3.0, 4.0};
 
 private:
+    // The checks of Compose, made before any pixel is read; whether the zoom applies, and then
+    // the zoomed size.
+    bool CheckComposable(bool applyZoom, const Rect* crop, UINT* zoomedWidth, UINT* zoomedHeight) const;
     // Takes over the caller's reference as the new image; released again if the wrapper
     // cannot be allocated.
     void Adopt(IWICBitmapSource* source);

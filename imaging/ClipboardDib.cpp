@@ -498,14 +498,34 @@ HGLOBAL MakeClipboardPng(IWICBitmapSource* image)
 
 namespace {
 
-// Empties the clipboard and sets the DIB and, when there is one, the PNG block, or with
-// delayPng lists the PNG for rendering on request. Takes over both blocks: the clipboard's on
-// success, freed on failure, when the clipboard holds neither format.
-void SetBlocks(HGLOBAL dibHandle, HGLOBAL pngHandle, bool delayPng, HWND owner)
+// Puts one format on the clipboard, which is open and emptied: the block, which it takes on
+// success, or with delayed nothing, listing the format for its owner to render on request.
+bool SetFormat(UINT format, GlobalBlock& block, bool delayed)
+{
+    if (!delayed) {
+        if (SetClipboardData(format, block.handle) == nullptr) {
+            return false;
+        }
+        block.release();  // the clipboard owns it now
+        return true;
+    }
+    // A format listed for rendering later gives no handle back, set or not: only the
+    // thread's error tells.
+    SetLastError(ERROR_SUCCESS);
+    SetClipboardData(format, nullptr);
+    return GetLastError() == ERROR_SUCCESS;
+}
+
+// Empties the clipboard and sets the DIB and, when there is one, the PNG block; a null block
+// whose format is delayed is listed for rendering on request instead. Takes over both blocks:
+// the clipboard's on success, freed on failure, when the clipboard holds neither format.
+void SetBlocks(HGLOBAL dibHandle, HGLOBAL pngHandle, bool delayDib, bool delayPng, HWND owner)
 {
     GlobalBlock dib(dibHandle);
     GlobalBlock png(pngHandle);
-    CheckArg(dib.handle != nullptr);
+    delayDib = delayDib && dib.handle == nullptr;
+    delayPng = delayPng && png.handle == nullptr;
+    CheckArg(dib.handle != nullptr || delayDib);
     const bool withPng = png.handle != nullptr || delayPng;
     const UINT pngFormat = withPng ? PngClipboardFormat() : 0;
 
@@ -515,22 +535,11 @@ void SetBlocks(HGLOBAL dibHandle, HGLOBAL pngHandle, bool delayPng, HWND owner)
         ClipboardScope clipboard(owner);
         if (!clipboard.open) {
             error = DWORD(CLIPBRD_E_CANT_OPEN);
-        } else if (!EmptyClipboard() || SetClipboardData(CF_DIB, dib.handle) == nullptr) {
+        } else if (!EmptyClipboard() || !SetFormat(CF_DIB, dib, delayDib)) {
             error = GetLastError();
-        } else {
-            dib.release();  // the clipboard owns it now
-            if (withPng) {
-                // A format listed for rendering later gives no handle back, set or not: only
-                // the thread's error tells.
-                SetLastError(ERROR_SUCCESS);
-                const HANDLE set = SetClipboardData(pngFormat, png.handle);
-                if (png.handle != nullptr ? set == nullptr : GetLastError() != ERROR_SUCCESS) {
-                    error = GetLastError();
-                    EmptyClipboard();  // no copy in one format only; the system frees the DIB
-                } else {
-                    png.release();
-                }
-            }
+        } else if (withPng && !SetFormat(pngFormat, png, delayPng)) {
+            error = GetLastError();
+            EmptyClipboard();  // no copy in one format only; the system frees the DIB
         }
     }
     if (error != ERROR_SUCCESS || dib.handle != nullptr || png.handle != nullptr) {
@@ -542,7 +551,13 @@ void SetBlocks(HGLOBAL dibHandle, HGLOBAL pngHandle, bool delayPng, HWND owner)
 
 void PutBlocksOnClipboard(HGLOBAL dib, HGLOBAL png, HWND owner)
 {
-    SetBlocks(dib, png, png == nullptr, owner);
+    SetBlocks(dib, png, false, png == nullptr, owner);
+}
+
+void ListImageOnClipboard(HWND owner)
+{
+    CheckArg(owner != nullptr);
+    SetBlocks(nullptr, nullptr, true, true, owner);
 }
 
 void PutImageOnClipboard(IWICBitmapSource* image)
@@ -550,7 +565,7 @@ void PutImageOnClipboard(IWICBitmapSource* image)
     // The PNG first: its encoder's working memory is given back before the DIB takes its own.
     GlobalBlock png(MakeClipboardPng(image));
     GlobalBlock dib(MakeClipboardDib(image));
-    SetBlocks(dib.release(), png.release(), false, nullptr);
+    SetBlocks(dib.release(), png.release(), false, false, nullptr);
 }
 
 void PutDibOnClipboard(IStream* stream, HWND owner)
@@ -562,7 +577,7 @@ void PutImageOnClipboard(IStream* bmpStream, IStream* pngStream, HWND owner)
 {
     GlobalBlock dib(CopyStreamToGlobal(bmpStream, FileHeaderBytes));
     GlobalBlock png(pngStream != nullptr ? CopyStreamToGlobal(pngStream, 0) : nullptr);
-    SetBlocks(dib.release(), png.release(), false, owner);
+    SetBlocks(dib.release(), png.release(), false, false, owner);
 }
 
 UINT PngClipboardFormat()

@@ -54,6 +54,12 @@ HGLOBAL MakeClipboardPng(IWICBitmapSource* image);
 // OpenClipboardWithRetry.
 void PutBlocksOnClipboard(HGLOBAL dib, HGLOBAL png, HWND owner);
 
+// Empties the clipboard, opened with owner (a window), and lists CF_DIB and the registered
+// format "PNG" for the owner to render when a program asks for them (WM_RENDERFORMAT), which
+// it must also do for both before it goes (WM_RENDERALLFORMATS). On any failure the clipboard
+// holds neither format and the error is raised as by PutBlocksOnClipboard.
+void ListImageOnClipboard(HWND owner);
+
 // Puts the image on the clipboard with no owner, its DIB (MakeClipboardDib) and its PNG both
 // at once: for a program that has no window to render a format later. Failures raise as
 // PutBlocksOnClipboard does.

@@ -1,6 +1,8 @@
 #include "imaging/ClipboardRenderer.h"
 
 #include <exception>
+#include <new>
+#include <utility>
 
 #include "foundation/Check.h"
 #include "foundation/Exception.h"
@@ -11,6 +13,20 @@ namespace {
 
 const wchar_t ClassName[] = L"QvClipboardRenderer";
 
+// An image made already.
+class MadeImage : public ClipboardImage {
+public:
+    explicit MadeImage(IWICBitmapSource* image) : image(image) {}
+    IWICBitmapSource* Make() override
+    {
+        image->AddRef();
+        return image.Get();
+    }
+
+private:
+    Microsoft::WRL::ComPtr<IWICBitmapSource> image;
+};
+
 }  // namespace
 
 ClipboardRenderer::~ClipboardRenderer()
@@ -20,10 +36,16 @@ ClipboardRenderer::~ClipboardRenderer()
         DestroyWindow(window);
         window = nullptr;
     }
-    snapshot.Reset();
+    Drop();
 }
 
 void ClipboardRenderer::Put(IWICBitmapSource* image)
+{
+    CheckArg(image != nullptr);
+    Put(std::unique_ptr<ClipboardImage>(CheckAlloc(new (std::nothrow) MadeImage(image))));
+}
+
+void ClipboardRenderer::Put(std::unique_ptr<ClipboardImage> image)
 {
     CheckArg(image != nullptr);
     if (window == nullptr) {
@@ -40,43 +62,68 @@ void ClipboardRenderer::Put(IWICBitmapSource* image)
         window = CheckWin32(CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                             GetModuleHandleW(nullptr), this));
     }
-    // Emptying the clipboard drops the snapshot of an earlier copy (WM_DESTROYCLIPBOARD): the
-    // new one is kept only once the copy is on it.
-    PutBlocksOnClipboard(MakeClipboardDib(image), nullptr, window);
-    snapshot = image;
+    // Emptying the clipboard drops an earlier copy (WM_DESTROYCLIPBOARD): the new one is kept
+    // only once it is listed.
+    ListImageOnClipboard(window);
+    pending = std::move(image);
+    made.Reset();
+    owesDib = true;
+    owesPng = true;
 }
 
-void ClipboardRenderer::Render()
+void ClipboardRenderer::Drop()
 {
-    if (snapshot == nullptr) {
+    owesDib = false;
+    owesPng = false;
+    pending.reset();
+    made.Reset();
+}
+
+void ClipboardRenderer::Render(UINT format)
+{
+    const bool dib = format == CF_DIB;
+    if (dib ? !owesDib : (format != PngClipboardFormat() || !owesPng)) {
         return;
     }
-    HGLOBAL png = MakeClipboardPng(snapshot.Get());
-    if (SetClipboardData(PngClipboardFormat(), png) == nullptr) {
-        GlobalFree(png);
+    if (made == nullptr) {
+        CheckArg(pending != nullptr);
+        Microsoft::WRL::ComPtr<IWICBitmapSource> image;
+        image.Attach(pending->Make());
+        CheckArg(image != nullptr);
+        made = image;
+        pending.reset();
+    }
+    HGLOBAL block = dib ? MakeClipboardDib(made.Get()) : MakeClipboardPng(made.Get());
+    if (SetClipboardData(format, block) == nullptr) {
+        GlobalFree(block);
         ThrowLastError();
     }
-    // The clipboard holds the PNG itself now.
-    snapshot.Reset();
+    // The clipboard holds the block itself now.
+    (dib ? owesDib : owesPng) = false;
+    if (!Owes()) {
+        made.Reset();
+    }
 }
 
 void ClipboardRenderer::RenderAll()
 {
-    if (snapshot == nullptr) {
+    if (!Owes()) {
         return;
     }
     if (OpenClipboardWithRetry(window)) {
         // Another program that emptied the clipboard meanwhile owns it now.
         if (GetClipboardOwner() == window) {
-            try {
-                Render();
-            } catch (...) {
-                // The program is ending: the PNG is left out, the DIB stays.
+            for (UINT format : {UINT(CF_DIB), PngClipboardFormat()}) {
+                try {
+                    Render(format);
+                } catch (...) {
+                    // The program is ending: a format that cannot be made is left out.
+                }
             }
         }
         CloseClipboard();
     }
-    snapshot.Reset();
+    Drop();
 }
 
 LRESULT CALLBACK ClipboardRenderer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -89,20 +136,18 @@ LRESULT CALLBACK ClipboardRenderer::WindowProc(HWND window, UINT message, WPARAM
     if (self == nullptr) {
         return DefWindowProcW(window, message, wParam, lParam);
     }
-    // No failure may leave the window procedure: a PNG that cannot be made is not given, and
-    // the program that asked gets nothing.
+    // No failure may leave the window procedure: a format that cannot be made is not given,
+    // and the program that asked gets nothing.
     try {
         switch (message) {
         case WM_RENDERFORMAT:
-            if (static_cast<UINT>(wParam) == PngClipboardFormat()) {
-                self->Render();
-            }
+            self->Render(static_cast<UINT>(wParam));
             return 0;
         case WM_RENDERALLFORMATS:
             self->RenderAll();
             return 0;
         case WM_DESTROYCLIPBOARD:
-            self->snapshot.Reset();
+            self->Drop();
             return 0;
         case WM_NCDESTROY:
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);

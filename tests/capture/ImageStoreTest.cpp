@@ -696,6 +696,7 @@ TEST_F(ImageStoreTest, CropsThatDoNotLieInsideTheImageAreRefusedWith87)
         {Rect(0, INT_MIN, 10, INT_MAX), false},
         {Rect(INT_MAX, INT_MAX, INT_MIN, INT_MIN), false},
     };
+    ClipboardRenderer clipboard;
     for (const Case& c : cases) {
         const Rect& crop = c.crop;
         SCOPED_TRACE(testing::Message() << crop.left << "," << crop.top << "," << crop.right << "," << crop.bottom);
@@ -707,6 +708,9 @@ TEST_F(ImageStoreTest, CropsThatDoNotLieInsideTheImageAreRefusedWith87)
         } else {
             EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), CodeOf([&] { store.Compose(false, &crop)->Release(); }));
             EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), CodeOf([&] { store.CopyToClipboard(nullptr, &crop); }));
+            // Refused at the copy, not when the image is first asked for.
+            EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), CodeOf([&] { store.CopyToClipboard(&clipboard, &crop); }));
+            EXPECT_FALSE(clipboard.Owes());
         }
     }
     EXPECT_EQ(image.pixels, Composed(store).pixels);  // the document is untouched

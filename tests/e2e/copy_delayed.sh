@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The running program's copy as X programs read it: image/bmp (the DIB, set at the copy) and
-# image/png (the PNG, made only when a program asks for it) both hold the image as it was when
-# copied, even when the PNG is first asked for after an edit; a PNG that nobody asked for while
-# the program ran is made as it ends, and both are still there once it has ended.
+# The running program's copy as X programs read it: image/bmp (the DIB) and image/png (the
+# PNG), both made only when a program asks for them, hold the image as it was when copied,
+# shapes drawn in, even when both are first asked for after an edit; a copy that nobody read
+# while the program ran is made as it ends, and both formats are still there once it has ended.
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/interactive.bash"
 
@@ -10,9 +10,11 @@ keep_wine_server
 # read_as TARGET FILE: what X reads from the clipboard as TARGET, into FILE.
 read_as() { timeout 60 xclip -selection clipboard -t "$1" -o >"$2" 2>/dev/null || true; }
 is_png() { [ "$(od -An -tx1 -N8 "$1" | tr -d ' \n')" = 89504e470d0a1a0a ]; }
-# bmp_sized FILE WxH: the clipboard's image/bmp, read into FILE, is a BMP of that size.
-bmp_sized() { read_as image/bmp "$1"; head -c 2 "$1" | grep -q BM && [ "$(size "$1")" = "$2" ]; }
+is_bmp() { head -c 2 "$1" | grep -q BM; }
+# Whether the clipboard lists image/bmp: asks for the list of formats only, none of the data.
+lists_bmp() { timeout 30 xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/bmp; }
 same() { [ "$(pixel_diff "$1" "$2")" = 0 ]; }
+status_starts() { case "$(state status)" in "$1"*) return 0 ;; esac; return 1; }
 
 # An odd width, so that the DIB's rows are padded.
 convert -size 97x61 -seed 12 plasma:fractal -depth 8 "PNG24:$scratch/image.png"
@@ -22,26 +24,36 @@ check "the main window opens" shown "$main"
 drop_on_view "$scratch/image.png" || true
 check "an image opens by a drop" wait_until 30 status_is "97 x 61 (96 dpi)"
 
+# A rectangle drawn (at 100 % view and image points are the same), copied, and the image
+# rotated right before anybody asks for either format.
+keys r
+view_drag 20 15 70 45
 printf 'before' | xclip -selection clipboard >/dev/null 2>&1
 keys ctrl+c
-check "Ctrl+C: X reads the DIB as image/bmp" wait_until 30 bmp_sized "$scratch/copy.bmp" 97x61
-check "  with the image's pixels ($(pixel_diff "$scratch/copy.bmp" "$scratch/image.png") differ)" \
-  same "$scratch/copy.bmp" "$scratch/image.png"
-
-# An edit before anybody asks for the PNG: rotated right, the image becomes 61 x 97.
+check "Ctrl+C lists image/bmp" wait_until 30 lists_bmp
 keys alt+i e r
 check "the image is rotated after the copy" wait_until 30 status_is "61 x 97"
+read_as image/bmp "$scratch/copy.bmp"
+check "the DIB asked for after the edit is a BMP" is_bmp "$scratch/copy.bmp"
 read_as image/png "$scratch/copy.png"
 check "the PNG asked for after the edit is a PNG" is_png "$scratch/copy.png"
-check "  of the image as copied, not as edited ($(size "$scratch/copy.png"), $(pixel_diff "$scratch/copy.png" "$scratch/image.png") differ)" \
-  same "$scratch/copy.png" "$scratch/image.png"
-read_as image/bmp "$scratch/copy-again.bmp"
-check "  and so is the DIB ($(pixel_diff "$scratch/copy-again.bmp" "$scratch/image.png") differ)" \
-  same "$scratch/copy-again.bmp" "$scratch/image.png"
+# What the copy held: the same document again, once the rotation is undone.
+keys ctrl+z
+check "Ctrl+Z undoes the rotation" wait_until 30 status_is "97 x 61 (96 dpi)"
+clipboard_png "$scratch/drawn.png"
+check "  the document again holds the red rectangle ($(rgb "$scratch/drawn.png" 20 30))" \
+  test "$(rgb "$scratch/drawn.png" 20 30)" = 255,0,0
+check "the DIB holds the image as copied, with its rectangle ($(size "$scratch/copy.bmp"), $(pixel_diff "$scratch/copy.bmp" "$scratch/drawn.png") differ)" \
+  same "$scratch/copy.bmp" "$scratch/drawn.png"
+check "  and so does the PNG ($(size "$scratch/copy.png"), $(pixel_diff "$scratch/copy.png" "$scratch/drawn.png") differ)" \
+  same "$scratch/copy.png" "$scratch/drawn.png"
 
-# A copy whose PNG nobody asks for before the program ends.
+# A copy of another image whose formats nobody asks for before the program ends.
+drop_on_view "$scratch/rotated.png" || true
+check "the rotated image opens by a drop" wait_until 30 status_starts "61 x 97"
+printf 'between' | xclip -selection clipboard >/dev/null 2>&1
 keys ctrl+c
-check "Ctrl+C of the rotated image: X reads its DIB" wait_until 30 bmp_sized "$scratch/rotated.bmp" 61x97
+check "Ctrl+C of the rotated image lists image/bmp" wait_until 30 lists_bmp
 qv_stop
 check "the program has ended" wait_until 30 test ! -d "/proc/$qv_pid"
 read_as image/png "$scratch/after.png"

@@ -1,9 +1,10 @@
-// The copy of the interactive program: the DIB on the clipboard at once, the PNG listed and
-// made from the copy's image only when a program asks for it, when the renderer goes, or never
-// when another copy takes the clipboard first.
+// The copy of the interactive program: the DIB and the PNG listed, and made from the copy's
+// image only when a program asks for them, when the renderer goes, or never when another copy
+// takes the clipboard first.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "imaging/ClipboardDib.h"
@@ -63,43 +64,75 @@ void PutText()
 
 }  // namespace
 
-// The DIB is there at once and the PNG only listed; asked for, the PNG is made from the image
-// of the copy even after the caller let it go, once.
-TEST(ClipboardRenderer, TheDibIsSetAtOnceAndThePngIsMadeWhenAskedFor)
+// An image of a copy that is made on request, and counts how often it is.
+class CountedImage : public ClipboardImage {
+public:
+    CountedImage(IWICBitmapSource* image, int& made) : image(image), made(made) { image->AddRef(); }
+    ~CountedImage() override { image->Release(); }
+    IWICBitmapSource* Make() override
+    {
+        ++made;
+        image->AddRef();
+        return image;
+    }
+
+private:
+    IWICBitmapSource* image;
+    int& made;
+};
+
+// Both formats are listed and nothing is made at the copy; the first format asked for makes
+// the image, the second one uses it again, and each gives the image of the copy, even after
+// the caller let it go; asked for again, the clipboard gives what it was given.
+TEST(ClipboardRenderer, BothFormatsAreMadeWhenAskedForFromOneImage)
 {
     const Image image = NoiseImage(13, 7, 3, true);
-    ClipboardRenderer renderer;
-    IWICBitmap* bitmap = ToBitmap(image);
-    ASSERT_EQ(0u, CodeOf([&] { renderer.Put(bitmap); }));
-    bitmap->Release();  // the renderer keeps its own reference: the snapshot
-    EXPECT_EQ(renderer.Window(), GetClipboardOwner());
-    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
-    EXPECT_TRUE(IsClipboardFormatAvailable(PngClipboardFormat()));
-    EXPECT_TRUE(renderer.Owes());
-    EXPECT_EQ(image.pixels, PastedDib().pixels);
-    EXPECT_TRUE(renderer.Owes());  // reading the DIB makes no PNG
+    for (const bool dibFirst : {true, false}) {
+        SCOPED_TRACE(dibFirst ? "the DIB first" : "the PNG first");
+        ClipboardRenderer renderer;
+        int made = 0;
+        IWICBitmap* bitmap = ToBitmap(image);
+        ASSERT_EQ(0u, CodeOf([&] { renderer.Put(std::unique_ptr<ClipboardImage>(new CountedImage(bitmap, made))); }));
+        bitmap->Release();
+        EXPECT_EQ(renderer.Window(), GetClipboardOwner());
+        EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+        EXPECT_TRUE(IsClipboardFormatAvailable(PngClipboardFormat()));
+        EXPECT_TRUE(renderer.Owes());
+        EXPECT_EQ(0, made);
 
-    EXPECT_EQ(image.pixels, PastedPng().pixels);
-    EXPECT_FALSE(renderer.Owes());
-    // Asked for again, the clipboard gives what it was given.
-    EXPECT_EQ(image.pixels, PastedPng().pixels);
+        EXPECT_EQ(image.pixels, (dibFirst ? PastedDib() : PastedPng()).pixels);
+        EXPECT_EQ(1, made);
+        EXPECT_TRUE(renderer.Owes());
+        EXPECT_EQ(image.pixels, (dibFirst ? PastedPng() : PastedDib()).pixels);
+        EXPECT_EQ(1, made);
+        EXPECT_FALSE(renderer.Owes());
+        EXPECT_EQ(image.pixels, PastedPng().pixels);
+        EXPECT_EQ(image.pixels, PastedDib().pixels);
+    }
 }
 
-// A PNG still owed is made when the renderer goes (WM_RENDERALLFORMATS), and stays on the
-// clipboard with the DIB after its window is gone.
-TEST(ClipboardRenderer, APngStillOwedIsMadeWhenTheRendererGoes)
+// Formats still owed are made when the renderer goes (WM_RENDERALLFORMATS), and stay on the
+// clipboard after its window is gone.
+TEST(ClipboardRenderer, FormatsStillOwedAreMadeWhenTheRendererGoes)
 {
     const Image image = NoiseImage(9, 11, 4, true);
-    {
-        ClipboardRenderer renderer;
-        IWICBitmap* bitmap = ToBitmap(image);
-        renderer.Put(bitmap);
-        bitmap->Release();
-        ASSERT_TRUE(renderer.Owes());
+    // Asked for before the renderer goes: nothing, the DIB, the PNG.
+    for (const UINT asked : {0u, UINT(CF_DIB), PngClipboardFormat()}) {
+        SCOPED_TRACE(asked);
+        {
+            ClipboardRenderer renderer;
+            IWICBitmap* bitmap = ToBitmap(image);
+            renderer.Put(bitmap);
+            bitmap->Release();
+            if (asked != 0) {
+                EXPECT_EQ(image.pixels, (asked == CF_DIB ? PastedDib() : PastedPng()).pixels);
+            }
+            ASSERT_TRUE(renderer.Owes());
+        }
+        EXPECT_EQ(nullptr, GetClipboardOwner());
+        EXPECT_EQ(image.pixels, PastedPng().pixels);
+        EXPECT_EQ(image.pixels, PastedDib().pixels);
     }
-    EXPECT_EQ(nullptr, GetClipboardOwner());
-    EXPECT_EQ(image.pixels, PastedPng().pixels);
-    EXPECT_EQ(image.pixels, PastedDib().pixels);
 }
 
 // Another program's copy drops the snapshot (WM_DESTROYCLIPBOARD): nothing is made for it, not
