@@ -1,9 +1,14 @@
 // What the running program's copy costs: ImageStore::CopyToClipboard of the captured screen
 // through a ClipboardRenderer, as the copy command calls it, at 100 %, alone and with shapes
-// drawn in, and of a part; the PNG made when another program asks for it; the two parts of the
-// copy (composing and making the DIB's rows, and the platform taking the DIB); and the copy
-// without a window, as the quick capture makes it. One line per case with the first run and
-// the median, in milliseconds.
+// drawn in, and of a part: the time until the call returns, which is what the user waits for,
+// since it only lists the formats; then what another program's request costs the program
+// later (the DIB asked for first: composing with the shapes and the DIB's rows; then the PNG);
+// and, for comparison, the two parts of setting the DIB at the copy (composing and making its
+// rows, and the platform taking the 6 MB block), and the copy without a window, as the quick
+// capture makes it. Between runs the thread answers its messages for 300 ms, as the program's
+// does between a user's copies, and the benchmark says whether any format was asked for in
+// that time (it would be work done right after the copy). One line per case with the first
+// run and the median, in milliseconds.
 //
 //   copy_bench.exe [RUNS]
 #include <windows.h>
@@ -31,17 +36,32 @@ Shape Box(ShapeKind kind, float left, float top, float right, float bottom)
     return shape;
 }
 
-// Asks for the clipboard's PNG as another program would; its size, 0 when none came.
-SIZE_T ReadPng()
+// Asks for the clipboard's data in the format as another program would; its size, 0 when none
+// came.
+SIZE_T Read(UINT format)
 {
     SIZE_T size = 0;
     if (OpenClipboard(nullptr)) {
-        if (HANDLE data = GetClipboardData(RegisterClipboardFormatW(L"PNG"))) {
+        if (HANDLE data = GetClipboardData(format)) {
             size = GlobalSize(data);
         }
         CloseClipboard();
     }
     return size;
+}
+
+// Answers the thread's messages for the milliseconds, as a user-interface thread does.
+void Pump(DWORD milliseconds)
+{
+    const double until = Now() + milliseconds;
+    for (double now = Now(); now < until; now = Now()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(until - now) + 1, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
 }
 
 struct Case {
@@ -67,7 +87,8 @@ int wmain(int argc, wchar_t** argv)
     }
     const Size size = document.GetImageSize();
     const Rect part(size.cx / 4, size.cy / 4, size.cx * 3 / 4, size.cy * 3 / 4);
-    SIZE_T pngBytes = 0;
+    const UINT png = RegisterClipboardFormatW(L"PNG");
+    SIZE_T pngBytes = 0, dibBytes = 0;
     std::vector<double> setTimes;
     // A rectangle and an arrow, as a user marks a screen; then a text too.
     auto marks = [&](bool withText) {
@@ -80,53 +101,66 @@ int wmain(int argc, wchar_t** argv)
             document.shapes.Add(text);
         }
     };
+    auto dib = [&] { dibBytes = Read(CF_DIB); };
+    auto pngAfter = [&] { pngBytes = Read(png); };
     std::vector<Case> cases = {
         {"copy at 100 %", [&] {
              document.shapes.Clear();
              document.CopyToClipboard(&renderer, nullptr);
          }},
-        {"  its PNG, when a program asks for it", [&] { pngBytes = ReadPng(); }},
-        {"  of the copy: compose and the DIB's rows", [&] {
-             ComPtr<IWICBitmapSource> composed;
-             AttachNew(composed, document.Compose(true, nullptr));
-             GlobalFree(MakeClipboardDib(composed.Get()));
-         }},
-        {"  of the copy: the DIB set on the clipboard", [&] {
-             ComPtr<IWICBitmapSource> composed;
-             AttachNew(composed, document.Compose(true, nullptr));
-             HGLOBAL dib = MakeClipboardDib(composed.Get());
-             const double t0 = Now();
-             PutBlocksOnClipboard(dib, nullptr, renderer.Window());
-             setTimes.push_back(Now() - t0);
-         }},
+        {"  later, its DIB asked for (compose, rows, set)", dib},
+        {"  later, its PNG asked for (encode, set)", pngAfter},
         {"copy at 100 % with a rectangle and an arrow", [&] {
              marks(false);
              document.CopyToClipboard(&renderer, nullptr);
          }},
+        {"  later, its DIB asked for (the drawing too)", dib},
+        {"  later, its PNG asked for", pngAfter},
         {"copy at 100 % with a rectangle, an arrow, a text", [&] {
              marks(true);
              document.CopyToClipboard(&renderer, nullptr);
          }},
+        {"  later, its DIB asked for", dib},
         {"copy at 100 % with a mosaic, a rectangle, an arrow", [&] {
              marks(false);
              document.shapes.Add(Box(ShapeKind::Mosaic, 300, 600, 900, 900));
              document.CopyToClipboard(&renderer, nullptr);
          }},
+        {"  later, its DIB asked for", dib},
         {"copy of the middle quarter", [&] {
              document.shapes.Clear();
              document.CopyToClipboard(&renderer, &part);
+         }},
+        {"the DIB set at the copy instead: compose, rows", [&] {
+             document.shapes.Clear();
+             ComPtr<IWICBitmapSource> composed;
+             AttachNew(composed, document.Compose(true, nullptr));
+             GlobalFree(MakeClipboardDib(composed.Get()));
+         }},
+        {"  compose, rows, the DIB set on the clipboard", [&] {
+             ComPtr<IWICBitmapSource> composed;
+             AttachNew(composed, document.Compose(true, nullptr));
+             HGLOBAL block = MakeClipboardDib(composed.Get());
+             const double t0 = Now();
+             PutBlocksOnClipboard(block, nullptr, renderer.Window());
+             setTimes.push_back(Now() - t0);
          }},
         {"copy with no window (/c: both formats at once)", [&] {
              document.shapes.Clear();
              document.CopyToClipboard(nullptr, nullptr);
          }},
     };
+    int askedMeanwhile = 0;
     try {
         for (int i = 0; i < runs; ++i) {
             for (Case& c : cases) {
                 // As a user's copies come, seconds apart: what the system does after a change
                 // of the clipboard (Wine's desktop process takes the X selection) is over.
-                Sleep(300);
+                const bool owed = renderer.Owes();
+                Pump(300);
+                if (owed && !renderer.Owes()) {
+                    ++askedMeanwhile;
+                }
                 const double t0 = Now();
                 c.run();
                 c.times.push_back(Now() - t0);
@@ -141,7 +175,8 @@ int wmain(int argc, wchar_t** argv)
         printf("  %-48s %8.1f %8.1f\n", c.name, c.times.front(), Median(c.times));
     }
     printf("  (the DIB set on the clipboard alone: median %.1f ms)\n", Median(setTimes));
-    printf("  PNG bytes %lu\n", static_cast<unsigned long>(pngBytes));
+    printf("  DIB bytes %lu, PNG bytes %lu; formats asked for while the program waited: %d\n",
+           static_cast<unsigned long>(dibBytes), static_cast<unsigned long>(pngBytes), askedMeanwhile);
     if (OpenClipboard(nullptr)) {
         EmptyClipboard();
         CloseClipboard();

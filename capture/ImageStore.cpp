@@ -570,6 +570,11 @@ void ImageStore::CopyToClipboard(ClipboardRenderer* clipboard, const Rect* crop)
         copy->document.showCursor = showCursor;
         copy->document.zoomIndex = zoomIndex;
         std::copy(std::begin(zoomFactors), std::end(zoomFactors), std::begin(copy->document.zoomFactors));
+        if (shapes.HasDrawings()) {
+            // One drawing for the document and its copies: its surface is costly to make, and
+            // is made once, at the first drawing.
+            Renderer();
+        }
         copy->document.ShareDrawing(renderer);
         clipboard->Put(std::move(copy));
         return;
