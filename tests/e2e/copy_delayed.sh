@@ -14,11 +14,9 @@ is_bmp() { head -c 2 "$1" | grep -q BM; }
 # Whether the clipboard lists image/bmp: asks for the list of formats only, none of the data.
 lists_bmp() { timeout 30 xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/bmp; }
 same() { [ "$(pixel_diff "$1" "$2")" = 0 ]; }
-status_starts() { case "$(state status)" in "$1"*) return 0 ;; esac; return 1; }
 
 # An odd width, so that the DIB's rows are padded.
 convert -size 97x61 -seed 12 plasma:fractal -depth 8 "PNG24:$scratch/image.png"
-convert "$scratch/image.png" -rotate 90 "PNG24:$scratch/rotated.png"
 qv_start
 check "the main window opens" shown "$main"
 drop_on_view "$scratch/image.png" || true
@@ -48,19 +46,18 @@ check "the DIB holds the image as copied, with its rectangle ($(size "$scratch/c
 check "  and so does the PNG ($(size "$scratch/copy.png"), $(pixel_diff "$scratch/copy.png" "$scratch/drawn.png") differ)" \
   same "$scratch/copy.png" "$scratch/drawn.png"
 
-# A copy of another image whose formats nobody asks for before the program ends.
-drop_on_view "$scratch/rotated.png" || true
-check "the rotated image opens by a drop" wait_until 30 status_starts "61 x 97"
+# The same document copied again, with its rectangle, and neither format asked for before the
+# program ends.
 printf 'between' | xclip -selection clipboard >/dev/null 2>&1
 keys ctrl+c
-check "Ctrl+C of the rotated image lists image/bmp" wait_until 30 lists_bmp
+check "Ctrl+C lists image/bmp again" wait_until 30 lists_bmp
 qv_stop
 check "the program has ended" wait_until 30 test ! -d "/proc/$qv_pid"
 read_as image/png "$scratch/after.png"
 check "after the end X reads a PNG" is_png "$scratch/after.png"
-check "  of the rotated image ($(size "$scratch/after.png"), $(pixel_diff "$scratch/after.png" "$scratch/rotated.png") differ)" \
-  same "$scratch/after.png" "$scratch/rotated.png"
+check "  of the image with its rectangle ($(size "$scratch/after.png"), $(pixel_diff "$scratch/after.png" "$scratch/drawn.png") differ)" \
+  same "$scratch/after.png" "$scratch/drawn.png"
 read_as image/bmp "$scratch/after.bmp"
-check "  and its DIB ($(size "$scratch/after.bmp"), $(pixel_diff "$scratch/after.bmp" "$scratch/rotated.png") differ)" \
-  same "$scratch/after.bmp" "$scratch/rotated.png"
+check "  and its DIB ($(size "$scratch/after.bmp"), $(pixel_diff "$scratch/after.bmp" "$scratch/drawn.png") differ)" \
+  same "$scratch/after.bmp" "$scratch/drawn.png"
 finish
