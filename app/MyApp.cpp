@@ -9,8 +9,10 @@
 #include "app/RemoteCommand.h"
 #include "app/RemoteListener.h"
 #include "foundation/Check.h"
+#include "framework/DrawingFactory.h"
 #include "framework/Monitor.h"
 #include "framework/WindowClass.h"
+#include "framework/WindowRenderer.h"
 #include "imaging/DecoderProcess.h"
 #include "resources/resource.h"
 
@@ -146,6 +148,18 @@ int MyApp::Run(const wstringArray& arguments)
         // Dropped and pasted files are decoded in a worker process of this same program, so
         // that a decoder's own fault cannot end the program and lose the image.
         DecoderProcess outsideDecoder(moduleDirectory + moduleFileName);
+        // The windows' frames share one drawing device, made here, before any window shows:
+        // made later, it would hold up the first frame drawn over an image or the first
+        // selection, and on some systems its making briefly takes the shown windows off the
+        // screen. Held until the windows are gone.
+        DComp2d::DrawingFactory drawing;
+        if (!DComp2d::CompositionAvailable()) {
+            try {
+                drawing.Warm();
+            } catch (const Exception&) {
+                // The first frame drawn over an image makes it, or reports why not.
+            }
+        }
         MyMainWindow mainWindow;
         mainWindow.SetOutsideDecoder(outsideDecoder);
         // Started now, beside the window's start, so that the first drop does not wait for it

@@ -6,6 +6,7 @@
 #include "foundation/Check.h"
 #include "foundation/ComUnknownPtr.h"
 #include "framework/CompositionApi.h"
+#include "framework/DrawingFactory.h"
 #include "capture/LabelFont.h"
 #include "capture/LayoutHitTest.h"
 #include "imaging/BitmapLock.h"
@@ -232,8 +233,9 @@ ID2D1RenderTarget* AnnotationRenderer::LayerTarget(UINT width, UINT height) cons
     layerTarget.Reset();
     layer.Reset();
     if (factory == nullptr) {
-        CheckHr(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
-                                  reinterpret_cast<void**>(factory.GetAddressOf())));
+        // The frame buffers' factory, whose rendering device is then made once.
+        DComp2d::DrawingFactory shared;
+        factory = shared.Get();
     }
     // Grown in steps, so that a drag that widens the shapes does not make a target each move.
     const UINT step = 256;

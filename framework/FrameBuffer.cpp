@@ -7,6 +7,7 @@
 #include <vector>
 #include "foundation/Check.h"
 #include "foundation/ComUnknownPtr.h"
+#include "framework/DrawingFactory.h"
 
 namespace DComp2d {
 
@@ -252,23 +253,12 @@ ID2D1DeviceContext* FrameBuffer::GetDeviceContext()
     if (context != nullptr) {
         return context;
     }
-    // The render target brings a rendering device of its own, which takes a noticeable
-    // while to make: only a frame that is drawn with Direct2D pays for it.
+    // Made only for a frame that is drawn with Direct2D, on the shared factory: its rendering
+    // device is made once while the program holds the factory.
     try {
-        ID2D1Factory* factory = nullptr;
-        CheckHr(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory),
-                                  nullptr, reinterpret_cast<void**>(&factory)));
-        // One unit is one frame pixel, as on a swap chain's buffer.
-        const D2D1_RENDER_TARGET_PROPERTIES properties = {
-            D2D1_RENDER_TARGET_TYPE_DEFAULT,
-            {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED},
-            96.0f,
-            96.0f,
-            D2D1_RENDER_TARGET_USAGE_NONE,
-            D2D1_FEATURE_LEVEL_DEFAULT};
-        const HRESULT made = factory->CreateDCRenderTarget(&properties, &target);
-        factory->Release();
-        CheckHr(made);
+        DrawingFactory factory;
+        const D2D1_RENDER_TARGET_PROPERTIES properties = FrameTargetProperties();
+        CheckHr(factory.Get()->CreateDCRenderTarget(&properties, &target));
         bound = Whole();
         CheckHr(target->BindDC(frame.GetDC(), &bound));
         CheckHr(target->QueryInterface(__uuidof(ID2D1DeviceContext),

@@ -1,0 +1,34 @@
+#pragma once
+#include <d2d1.h>
+
+namespace DComp2d {
+
+// A reference to the Direct2D factory that the process's frame buffers and shapes' layers draw
+// through while any such reference is held. Each factory brings up a rendering device of its
+// own with its first target, which takes 110-190 ms on some systems (and its first drawing
+// about 60 ms more); on one shared factory every later target is made in a millisecond. The
+// last reference to go releases the factory, so that nothing of it outlives its users: the
+// interactive program holds one for the life of its windows. Made for use from any thread.
+class DrawingFactory {
+public:
+    // The shared factory, made when no reference is held; Exception with the HRESULT when it
+    // cannot be made.
+    DrawingFactory();
+    ~DrawingFactory();
+    DrawingFactory(const DrawingFactory&) = delete;
+    DrawingFactory& operator=(const DrawingFactory&) = delete;
+
+    ID2D1Factory* Get() const { return factory; }
+    // Brings up the factory's rendering device now, by drawing once on a target of one pixel,
+    // so that the first frame drawn later does not wait for it. Exception with the HRESULT or
+    // system error when the device cannot be made.
+    void Warm();
+
+private:
+    ID2D1Factory* factory;
+};
+
+// The properties of the DC render targets that frame buffers draw on.
+D2D1_RENDER_TARGET_PROPERTIES FrameTargetProperties();
+
+}  // namespace DComp2d
