@@ -12,7 +12,6 @@
 #include "framework/DrawingFactory.h"
 #include "framework/Monitor.h"
 #include "framework/WindowClass.h"
-#include "framework/WindowRenderer.h"
 #include "imaging/DecoderProcess.h"
 #include "resources/resource.h"
 
@@ -139,6 +138,12 @@ int MyApp::Run(const wstringArray& arguments)
             BringRunningCopyForward(applicationName);
             return 0;
         }
+        // The windows' frames share one drawing device, made on a thread of its own beside the
+        // rest of the start and ready before any window shows: made later, it would hold up the
+        // first frame drawn over an image and the first selection, and on some systems its
+        // making briefly takes the windows shown off the screen. Held until they are gone.
+        DComp2d::DrawingFactory drawing;
+        DComp2d::DrawingWarmUp warmUp(drawing);
         // What only the windows need, started once it is sure that this process shows them.
         INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};
         if (!ole.Start() || !InitCommonControlsEx(&controls)) {
@@ -148,18 +153,6 @@ int MyApp::Run(const wstringArray& arguments)
         // Dropped and pasted files are decoded in a worker process of this same program, so
         // that a decoder's own fault cannot end the program and lose the image.
         DecoderProcess outsideDecoder(moduleDirectory + moduleFileName);
-        // The windows' frames share one drawing device, made here, before any window shows:
-        // made later, it would hold up the first frame drawn over an image or the first
-        // selection, and on some systems its making briefly takes the shown windows off the
-        // screen. Held until the windows are gone.
-        DComp2d::DrawingFactory drawing;
-        if (!DComp2d::CompositionAvailable()) {
-            try {
-                drawing.Warm();
-            } catch (const Exception&) {
-                // The first frame drawn over an image makes it, or reports why not.
-            }
-        }
         MyMainWindow mainWindow;
         mainWindow.SetOutsideDecoder(outsideDecoder);
         // Started now, beside the window's start, so that the first drop does not wait for it
@@ -192,6 +185,7 @@ int MyApp::Run(const wstringArray& arguments)
         if (remoteKind != RemoteCommand::None) {
             mainWindow.RequestRemote(remoteKind);
         }
+        warmUp.Finish();
         return RunMainWindow(mainWindow.GetHandle());
     } catch (const Exception& error) {
         ShowError(error);

@@ -2,6 +2,7 @@
 #include <wrl/client.h>
 #include "foundation/Check.h"
 #include "framework/FrameBuffer.h"
+#include "framework/WindowRenderer.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -74,6 +75,39 @@ void DrawingFactory::Warm()
     target->BeginDraw();
     target->Clear(D2D1::ColorF(0, 0.0f));
     CheckHr(target->EndDraw());
+}
+
+DrawingWarmUp::DrawingWarmUp(DrawingFactory& factory)
+    : factory(factory), started(true)
+{
+    // Frame buffers are drawn only where the windows have no compositor.
+    if (!CompositionAvailable()) {
+        started = start(0);
+    }
+}
+
+DrawingWarmUp::~DrawingWarmUp()
+{
+    stop();
+}
+
+DWORD DrawingWarmUp::run(UINT_PTR)
+{
+    try {
+        factory.Warm();
+    } catch (const Exception&) {
+    }
+    return 0;
+}
+
+void DrawingWarmUp::Finish()
+{
+    if (started) {
+        stop();
+    } else {
+        run(0);
+    }
+    started = true;
 }
 
 }  // namespace DComp2d

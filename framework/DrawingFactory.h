@@ -1,5 +1,6 @@
 #pragma once
 #include <d2d1.h>
+#include "foundation/SafeThread.h"
 
 namespace DComp2d {
 
@@ -26,6 +27,26 @@ public:
 
 private:
     ID2D1Factory* factory;
+};
+
+// DrawingFactory::Warm on a thread of its own, beside the rest of the program's start; Finish
+// waits for it. Nothing else may draw through the factory before Finish.
+class DrawingWarmUp : private SafeThread {
+public:
+    // Starts the thread where frames are drawn into frame buffers (no compositor); where no
+    // thread can start, Finish warms the factory itself.
+    explicit DrawingWarmUp(DrawingFactory& factory);
+    ~DrawingWarmUp() override;
+
+    // Waits for the device, once. Never throws: where it cannot be made, the first frame drawn
+    // makes it or reports why not.
+    void Finish();
+
+private:
+    DWORD run(UINT_PTR param) override;
+
+    DrawingFactory& factory;
+    bool started;
 };
 
 // The properties of the DC render targets that frame buffers draw on.
