@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include "foundation/Exception.h"
+#include "framework/DrawingFactory.h"
+#include "framework/FrameBuffer.h"
 #include "framework/WindowRenderer.h"
 
 namespace {
@@ -99,6 +101,21 @@ TEST_F(WindowRendererTest, TheFrameIsShownInTheWindow)
     const COLORREF inside = GetPixel(dc, 40, 30);
     ReleaseDC(window, dc);
     EXPECT_EQ(RGB(0, 128, 255), inside);
+}
+
+// While the program holds the drawing factory, each frame buffer draws through it, so that its
+// rendering device is made once for all of them.
+TEST_F(WindowRendererTest, FrameBuffersDrawThroughTheFactoryHeld)
+{
+    DComp2d::DrawingFactory held;
+    for (int i = 0; i < 2; ++i) {
+        DComp2d::FrameBuffer frame(window, Size(8, 8), 1.0f, 1.0f);
+        ASSERT_NE(frame.GetDeviceContext(), nullptr);
+        ID2D1Factory* drawnThrough = nullptr;
+        frame.GetTarget()->GetFactory(&drawnThrough);
+        EXPECT_EQ(drawnThrough, held.Get());
+        drawnThrough->Release();
+    }
 }
 
 TEST_F(WindowRendererTest, OnlyTheChangedPartsAreDrawnAgain)
