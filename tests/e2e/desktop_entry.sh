@@ -79,7 +79,7 @@ geometry=$(xdpyinfo | awk '/dimensions:/ {print $2}')
 mapfile -t command < <(argv "Desktop Action screen")
 (cd "$work" && exec "${command[@]}" >/dev/null 2>&1) &
 qv_pid=$!
-wait_until 120 shown "$main" && qv_xid=$(x_window "$main") || true
+wait_main_window 120
 check "the screen action starts the program" test -n "$qv_xid"
 check "  with the screen shown ($(state status))" wait_until 60 status_is "${geometry/x/ x } (96 dpi)"
 mapfile -t command < <(argv "Desktop Action region")

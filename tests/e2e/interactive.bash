@@ -13,6 +13,18 @@ box_text() { wine "$testwin" texts "#32770" "$main" 2>/dev/null | tr -d '\r' | a
 shown() { [ -n "$(x_window "$1")" ]; }
 alive() { [ -d "/proc/$qv_pid" ]; }
 
+# Waits up to $1 s for the main window to show and sets qv_xid to its X window (empty when it
+# never does). The window is found and read in one look: a program started for a capture shows
+# its window and hides it for the grab a moment later.
+wait_main_window() {
+  local deadline=$((SECONDS + $1))
+  qv_xid=$(x_window "$main") || true
+  while [ -z "$qv_xid" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    sleep 0.2
+    qv_xid=$(x_window "$main") || true
+  done
+}
+
 # Each script's program keeps its settings in a folder of its own, fresh for the script. Wine
 # sets APPDATA from the prefix for the processes it starts, so cmd sets it for the program.
 appdata="$scratch/appdata"
@@ -23,8 +35,7 @@ qv_start() {
   win=$(winepath -w "$exe" 2>/dev/null)
   (cd "$work" && exec wine cmd /c "set APPDATA=$ad&& $win" >/dev/null 2>&1) &
   qv_pid=$!
-  qv_xid=""
-  wait_until 120 shown "$main" && qv_xid=$(x_window "$main") || true
+  wait_main_window 120
 }
 qv_stop() {
   if alive; then

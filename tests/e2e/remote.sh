@@ -46,7 +46,7 @@ check "and no main window came up" test -z "$(x_window "$main")"
 # --- /i screen with no program running: the program starts with the screen captured.
 (cd "$work" && exec wine "$exe" /i screen >/dev/null 2>&1) &
 qv_pid=$!
-wait_until 120 shown "$main" && qv_xid=$(x_window "$main") || true
+wait_main_window 120
 check "/i screen with no program starts it" test -n "$qv_xid"
 check "  with the screen captured ($(state status))" wait_until 60 status_is "$captured"
 check "  and that process stays as the program" alive
