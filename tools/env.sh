@@ -94,6 +94,21 @@ ensure_prefix() {
   match_window_manager
 }
 
+# With QV_WM set to a window manager's command (openbox, say), starts it on the display and
+# waits until it has taken the screen: the benchmarks time the program under a desktop's
+# manager as well as on a bare server. Called after ensure_display, before ensure_prefix.
+ensure_window_manager() {
+  [ -n "${QV_WM:-}" ] || return 0
+  $QV_WM >/dev/null 2>&1 &
+  local i
+  for i in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  echo "the window manager '$QV_WM' did not take the display" >&2
+  return 1
+}
+
 # Wine's X11 driver leaves a captioned or full-screen window to the window manager, and then
 # waits up to 2 s on every hide for the manager to confirm it. On a display without one (the
 # tests' Xvfb) nobody answers, so there the driver is told to manage every window itself: it
