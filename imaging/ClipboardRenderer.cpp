@@ -1,7 +1,6 @@
 #include "imaging/ClipboardRenderer.h"
 
 #include <exception>
-#include <new>
 #include <utility>
 
 #include "foundation/Check.h"
@@ -13,20 +12,6 @@ namespace {
 
 const wchar_t ClassName[] = L"QvClipboardRenderer";
 
-// An image made already.
-class MadeImage : public ClipboardImage {
-public:
-    explicit MadeImage(IWICBitmapSource* image) : image(image) {}
-    IWICBitmapSource* Make() override
-    {
-        image->AddRef();
-        return image.Get();
-    }
-
-private:
-    Microsoft::WRL::ComPtr<IWICBitmapSource> image;
-};
-
 }  // namespace
 
 ClipboardRenderer::~ClipboardRenderer()
@@ -37,12 +22,6 @@ ClipboardRenderer::~ClipboardRenderer()
         window = nullptr;
     }
     Drop();
-}
-
-void ClipboardRenderer::Put(IWICBitmapSource* image)
-{
-    CheckArg(image != nullptr);
-    Put(std::unique_ptr<ClipboardImage>(CheckAlloc(new (std::nothrow) MadeImage(image))));
 }
 
 void ClipboardRenderer::Put(std::unique_ptr<ClipboardImage> image)

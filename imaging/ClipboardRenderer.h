@@ -27,9 +27,6 @@ public:
     // first copy. Failures raise as ListImageOnClipboard does, and the clipboard then holds
     // neither format.
     void Put(std::unique_ptr<ClipboardImage> image);
-    // The same for an image made already. It must never be written again (the document never
-    // writes an image once it holds it): it is the snapshot of the copy.
-    void Put(IWICBitmapSource* image);
     // Whether a format of the last copy is listed and not rendered yet.
     bool Owes() const { return owesDib || owesPng; }
     // The clipboard's owner after a copy; null before the first.

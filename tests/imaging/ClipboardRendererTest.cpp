@@ -81,6 +81,13 @@ private:
     int& made;
 };
 
+// The copy of an image made already, as the copy's own image.
+std::unique_ptr<ClipboardImage> Made(IWICBitmapSource* image)
+{
+    static int uncounted = 0;
+    return std::unique_ptr<ClipboardImage>(new CountedImage(image, uncounted));
+}
+
 // Both formats are listed and nothing is made at the copy; the first format asked for makes
 // the image, the second one uses it again, and each gives the image of the copy, even after
 // the caller let it go; asked for again, the clipboard gives what it was given.
@@ -122,7 +129,7 @@ TEST(ClipboardRenderer, FormatsStillOwedAreMadeWhenTheRendererGoes)
         {
             ClipboardRenderer renderer;
             IWICBitmap* bitmap = ToBitmap(image);
-            renderer.Put(bitmap);
+            renderer.Put(Made(bitmap));
             bitmap->Release();
             if (asked != 0) {
                 EXPECT_EQ(image.pixels, (asked == CF_DIB ? PastedDib() : PastedPng()).pixels);
@@ -144,22 +151,22 @@ TEST(ClipboardRenderer, AnotherCopyDropsTheSnapshot)
     {
         ClipboardRenderer renderer;
         IWICBitmap* bitmap = ToBitmap(first);
-        renderer.Put(bitmap);
+        renderer.Put(Made(bitmap));
         bitmap->Release();
         PutText();
         EXPECT_FALSE(renderer.Owes());
 
         bitmap = ToBitmap(first);
-        renderer.Put(bitmap);
+        renderer.Put(Made(bitmap));
         bitmap->Release();
         bitmap = ToBitmap(second);
-        renderer.Put(bitmap);
+        renderer.Put(Made(bitmap));
         bitmap->Release();
         EXPECT_TRUE(renderer.Owes());
         EXPECT_EQ(second.pixels, PastedPng().pixels);
 
         bitmap = ToBitmap(first);
-        renderer.Put(bitmap);
+        renderer.Put(Made(bitmap));
         bitmap->Release();
         PutText();
     }
@@ -205,7 +212,7 @@ TEST(ClipboardRenderer, ACopyWaitingForTheClipboardAnswersTheProgramThatHoldsIt)
     const Image second = NoiseImage(7, 4, 8, true);
     ClipboardRenderer renderer;
     IWICBitmap* bitmap = ToBitmap(first);
-    renderer.Put(bitmap);
+    renderer.Put(Made(bitmap));
     bitmap->Release();
 
     Reader reader;
@@ -214,7 +221,7 @@ TEST(ClipboardRenderer, ACopyWaitingForTheClipboardAnswersTheProgramThatHoldsIt)
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(reader.opened, 10000));
     const DWORD start = GetTickCount();
     bitmap = ToBitmap(second);
-    EXPECT_EQ(0u, CodeOf([&] { renderer.Put(bitmap); }));
+    EXPECT_EQ(0u, CodeOf([&] { renderer.Put(Made(bitmap)); }));
     bitmap->Release();
     const DWORD elapsed = GetTickCount() - start;
     // Answering sent messages, so that a reader still waiting for this thread ends all the same.
